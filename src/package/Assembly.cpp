@@ -76,7 +76,7 @@ public:
   zip_t* Archive() const { return FArchive.get(); }
 
 private:
-  TResourceStream FData;  // FArchive reads from it, so it goes last
+  TResourceStream FData;  // declared first, so it outlives FArchive, which reads from it
   TZip FArchive;
 };
 
