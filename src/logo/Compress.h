@@ -13,7 +13,9 @@ std::string CompressedFramePath(const std::string& RawFramePath);
 // Deletes a compressed frame left by an earlier run (EOSError when one stays), runs gzip with
 // "-fkq9" and the raw frame's path as separate arguments and waits for it (EProgramError when
 // it cannot start, fails or overruns Timeout), then opens the compressed frame read-only for
-// exclusive use (EFOpenError when gzip left none). The caller holds the stream through the
-// capacity choice and the logo image.
+// exclusive use (EFOpenError when gzip left none) and checks it: exactly one gzip member that
+// inflates to the raw frame byte for byte, with its CRC-32 and length fields right and nothing
+// after it (EProgramError naming gzip and the fault otherwise). The stream comes back at its
+// start; the caller holds it through the capacity choice and the logo image.
 std::unique_ptr<TFileStream> CompressFrame(const std::string& BasePath, const std::string& RawFramePath,
                                            std::chrono::milliseconds Timeout = std::chrono::seconds(60));

@@ -7,18 +7,30 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <vector>
 #include <unistd.h>
+
+EPackageError::EPackageError(const std::string& Package, const std::string& What)
+    : Exception("生成的升级包 \"" + ExpandFileName(Package) + "\" 不完整：" + What) {}
 
 namespace {
 constexpr std::int64_t kLogoImageSize = 262144;
 constexpr std::int64_t kVersionDescriptionSize = 248;
+constexpr std::size_t kBlockSize = 64 * 1024;
 
-class EPackageError : public Exception {
-public:
-  EPackageError(const std::string& Package, const std::string& What)
-      : Exception("生成的升级包 \"" + ExpandFileName(Package) + "\" 不完整：" + What) {}
+// The entries that the package takes unchanged from the template package.
+constexpr const char* kTemplateEntries[] = {
+    "META-INF/",
+    "META-INF/com/",
+    "META-INF/com/android/",
+    "META-INF/com/google/",
+    "META-INF/com/google/android/",
+    "META-INF/com/google/android/update-binary",
+    "META-INF/com/google/android/updater-script",
 };
 
 struct ZipCloser {
@@ -27,23 +39,86 @@ struct ZipCloser {
 struct ZipFileCloser {
   void operator()(zip_file_t* F) const { zip_fclose(F); }
 };
+using TZip = std::unique_ptr<zip_t, ZipCloser>;
+using TZipFile = std::unique_ptr<zip_file_t, ZipFileCloser>;
 
-// Reads an entry whole; libzip checks its CRC when the last byte has been read.
-std::vector<std::uint8_t> ReadEntry(zip_t* Archive, const std::string& Package, const std::string& Name,
-                                    std::int64_t ExpectedSize) {
+// Package "" stands for the embedded template package, whose faults are the program's own.
+const std::string kTemplate;
+
+[[noreturn]] void Refuse(const std::string& Package, const std::string& What) {
+  if (Package.empty()) throw Exception("程序自带的模板升级包 Supk 有误：" + What);
+  throw EPackageError(Package, What);
+}
+
+std::string ZipErrorText(int Code) {
+  zip_error_t E;
+  zip_error_init_with_code(&E, Code);
+  const std::string Why = zip_error_strerror(&E);
+  zip_error_fini(&E);
+  return Why;
+}
+
+// The embedded template package, read by libzip straight from the program's data.
+class TTemplatePackage {
+public:
+  TTemplatePackage() : FData("Supk", "file") {
+    zip_error_t Error;
+    zip_error_init(&Error);
+    zip_source_t* Source = zip_source_buffer_create(FData.Memory(), static_cast<zip_uint64_t>(FData.Size()), 0, &Error);
+    if (Source) {
+      FArchive.reset(zip_open_from_source(Source, ZIP_RDONLY | ZIP_CHECKCONS, &Error));
+      if (!FArchive) zip_source_free(Source);
+    }
+    const std::string Why = zip_error_strerror(&Error);
+    zip_error_fini(&Error);
+    if (!FArchive) Refuse(kTemplate, "无法作为 zip 打开（" + Why + "）");
+  }
+  zip_t* Archive() const { return FArchive.get(); }
+
+private:
+  TResourceStream FData;  // declared first, so it outlives FArchive, which reads from it
+  TZip FArchive;
+};
+
+zip_stat_t StatEntry(zip_t* Archive, const std::string& Package, const std::string& Name) {
   zip_stat_t St;
   zip_stat_init(&St);
-  if (zip_stat(Archive, Name.c_str(), 0, &St) != 0) throw EPackageError(Package, "缺少 " + Name);
+  if (zip_stat(Archive, Name.c_str(), 0, &St) != 0) Refuse(Package, "缺少 " + Name);
+  return St;
+}
+
+TZipFile OpenEntry(zip_t* Archive, const std::string& Package, const std::string& Name) {
+  TZipFile File(zip_fopen(Archive, Name.c_str(), 0));
+  if (!File) Refuse(Package, Name + " 无法读取（" + zip_strerror(Archive) + "）");
+  return File;
+}
+
+// Fills Buffer from an entry as far as it goes; a short count means its end. libzip checks
+// the entry's CRC when the last byte has been read, and a failed check is a read error.
+std::size_t ReadEntryBlock(zip_file_t* File, const std::string& Package, const std::string& Name,
+                           std::uint8_t* Buffer, std::size_t Count) {
+  std::size_t Got = 0;
+  while (Got < Count) {
+    const zip_int64_t N = zip_fread(File, Buffer + Got, Count - Got);
+    if (N < 0) Refuse(Package, Name + " 的数据损坏（" + zip_file_strerror(File) + "）");
+    if (N == 0) break;
+    Got += static_cast<std::size_t>(N);
+  }
+  return Got;
+}
+
+// Reads an entry whole.
+std::vector<std::uint8_t> ReadEntry(zip_t* Archive, const std::string& Package, const std::string& Name,
+                                    std::int64_t ExpectedSize) {
+  const zip_stat_t St = StatEntry(Archive, Package, Name);
   if (!(St.valid & ZIP_STAT_SIZE) || static_cast<std::int64_t>(St.size) != ExpectedSize)
     throw EPackageError(Package, Name + " 的大小为 " + std::to_string(St.size) + "，应为 " +
                                      std::to_string(ExpectedSize));
-  std::unique_ptr<zip_file_t, ZipFileCloser> File(zip_fopen(Archive, Name.c_str(), 0));
-  if (!File) throw EPackageError(Package, Name + " 无法读取");
+  TZipFile File = OpenEntry(Archive, Package, Name);
   std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(ExpectedSize) + 1);
-  std::int64_t Got = 0;
-  for (zip_int64_t N; (N = zip_fread(File.get(), Bytes.data() + Got, Bytes.size() - Got)) > 0;) Got += N;
-  if (Got != ExpectedSize) throw EPackageError(Package, Name + " 的数据损坏");
-  Bytes.resize(static_cast<std::size_t>(Got));
+  const std::size_t Got = ReadEntryBlock(File.get(), Package, Name, Bytes.data(), Bytes.size());
+  if (static_cast<std::int64_t>(Got) != ExpectedSize) throw EPackageError(Package, Name + " 的数据损坏");
+  Bytes.resize(Got);
   return Bytes;
 }
 
@@ -58,6 +133,47 @@ void CheckEntryEquals(zip_t* Archive, const std::string& Package, const std::str
   const std::vector<std::uint8_t> Expected = ReadFile(File);
   if (ReadEntry(Archive, Package, Entry, static_cast<std::int64_t>(Expected.size())) != Expected)
     throw EPackageError(Package, Entry + " 与 " + ExtractFileName(File) + " 不同");
+}
+
+// Every entry once, none encrypted, and no name beyond the package's own.
+void CheckEntryNames(zip_t* Archive, const std::string& Package, const std::vector<std::string>& Expected) {
+  std::set<std::string> Seen;
+  const zip_int64_t Count = zip_get_num_entries(Archive, 0);
+  for (zip_int64_t I = 0; I < Count; ++I) {
+    zip_stat_t St;
+    zip_stat_init(&St);
+    if (zip_stat_index(Archive, static_cast<zip_uint64_t>(I), 0, &St) != 0 || !(St.valid & ZIP_STAT_NAME))
+      throw EPackageError(Package, "第 " + std::to_string(I + 1) + " 个条目无法读取");
+    const std::string Name = St.name;
+    if (!Seen.insert(Name).second) throw EPackageError(Package, Name + " 重复出现");
+    if ((St.valid & ZIP_STAT_ENCRYPTION_METHOD) && St.encryption_method != ZIP_EM_NONE)
+      throw EPackageError(Package, Name + " 已加密");
+    if (std::find(Expected.begin(), Expected.end(), Name) == Expected.end())
+      throw EPackageError(Package, "多出条目 " + Name);
+  }
+  for (const std::string& Name : Expected)
+    if (!Seen.count(Name)) throw EPackageError(Package, "缺少 " + Name);
+}
+
+// An entry the package takes from the template: the same kind (directory or file) and the
+// same bytes, compared block by block.
+void CheckTemplateEntry(zip_t* Archive, zip_t* Template, const std::string& Package, const std::string& Name) {
+  const zip_stat_t Want = StatEntry(Template, kTemplate, Name);
+  const zip_stat_t Got = StatEntry(Archive, Package, Name);
+  if (!(Got.valid & ZIP_STAT_SIZE) || Got.size != Want.size)
+    throw EPackageError(Package, Name + " 的大小为 " + std::to_string(Got.size) + "，模板中为 " +
+                                     std::to_string(Want.size));
+  if (Name.back() == '/') return;  // a directory: its name says so, and it holds no bytes
+  TZipFile WantFile = OpenEntry(Template, kTemplate, Name);
+  TZipFile GotFile = OpenEntry(Archive, Package, Name);
+  std::vector<std::uint8_t> WantBlock(kBlockSize), GotBlock(kBlockSize);
+  for (;;) {
+    const std::size_t N = ReadEntryBlock(WantFile.get(), kTemplate, Name, WantBlock.data(), WantBlock.size());
+    const std::size_t M = ReadEntryBlock(GotFile.get(), Package, Name, GotBlock.data(), GotBlock.size());
+    if (N != M || !std::equal(WantBlock.begin(), WantBlock.begin() + static_cast<std::ptrdiff_t>(N), GotBlock.begin()))
+      throw EPackageError(Package, Name + " 与模板升级包中的不同");
+    if (N < WantBlock.size()) return;
+  }
 }
 }  // namespace
 
@@ -79,15 +195,24 @@ void FillWorkingPackage(const RunPaths& Paths, const std::string& CapacityLabel)
 }
 
 void VerifyPackage(const RunPaths& Paths, const std::string& Package, const std::string& CapacityLabel) {
+  std::vector<std::string> Expected(std::begin(kTemplateEntries), std::end(kTemplateEntries));
+  for (const std::string& Added : {std::string("version.xml"), std::string("logo_new.img"),
+                                   ExtractFileName(Paths.PictureCopy), CapacityLabel + ".txt"})
+    Expected.push_back(Added);
+
   int Error = 0;
-  std::unique_ptr<zip_t, ZipCloser> Archive(zip_open(Package.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &Error));
-  if (!Archive) {
-    zip_error_t E;
-    zip_error_init_with_code(&E, Error);
-    const std::string Why = zip_error_strerror(&E);
-    zip_error_fini(&E);
-    throw EPackageError(Package, "无法作为 zip 打开（" + Why + "）");
+  TZip Archive(zip_open(Package.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &Error));
+  if (!Archive && Error == ZIP_ER_EXISTS) {
+    // The consistency check stops at a name met twice; opened without it, the scan names it.
+    int Ignored = 0;
+    if (TZip Lax{zip_open(Package.c_str(), ZIP_RDONLY, &Ignored)}) CheckEntryNames(Lax.get(), Package, Expected);
   }
+  if (!Archive) throw EPackageError(Package, "无法作为 zip 打开（" + ZipErrorText(Error) + "）");
+  const TTemplatePackage Template;
+
+  CheckEntryNames(Archive.get(), Package, Expected);
+  for (const char* Name : kTemplateEntries) CheckTemplateEntry(Archive.get(), Template.Archive(), Package, Name);
+
   if (ReadEntry(Archive.get(), Package, "logo_new.img", kLogoImageSize) != ReadFile(Paths.LogoImage))
     throw EPackageError(Package, "logo_new.img 与 " + ExtractFileName(Paths.LogoImage) + " 不同");
   if (ReadEntry(Archive.get(), Package, "version.xml", kVersionDescriptionSize) != ReadFile(Paths.VersionDescription))

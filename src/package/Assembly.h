@@ -1,10 +1,18 @@
 #pragma once
 // Assembly of the update package: the capacity's version description and readme, the template
 // package filled by the zip program, and the finished package published under its name.
+#include "Exceptions.h"
 #include "RunPaths.h"
 
 #include <cstdint>
 #include <string>
+
+// A package that fails the check before publication; the message names the package's full
+// path and what is wrong with it.
+class EPackageError : public Exception {
+public:
+  EPackageError(const std::string& Package, const std::string& What);
+};
 
 // "version128", "version160" or "version256" by the capacity's payload limit.
 std::string VersionDescriptionName(std::int64_t PayloadLimit);
@@ -17,9 +25,11 @@ void WriteVersionAndReadme(const RunPaths& Paths, std::int64_t PayloadLimit, con
 // its status checked).
 void FillWorkingPackage(const RunPaths& Paths, const std::string& CapacityLabel);
 
-// Raises EPackageError unless Package opens as a zip archive whose entries "logo_new.img"
+// Raises EPackageError unless Package opens as a consistent zip archive of exactly the eleven
+// entries of an update package, each once and none encrypted: the five META-INF directories,
+// update-binary and updater-script equal to the embedded template package's, "logo_new.img"
 // (262144 bytes, equal to the logo image), "version.xml" (248 bytes), the picture copy's and
-// the readme's, each as large as its file, read back with their checksums intact.
+// the readme's equal to their files, all read back with their checksums intact.
 void VerifyPackage(const RunPaths& Paths, const std::string& Package, const std::string& CapacityLabel);
 
 // Copies the working package to a temporary name beside the update package, checks it, and

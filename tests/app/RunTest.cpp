@@ -276,6 +276,48 @@ TEST_F(RunTest, FailingGzipUsesNoStaleFrame) {
   EXPECT_FALSE(Completed());
 }
 
+// A gzip or a zip that exits 0 but leaves a broken result: the run ends with the check's
+// message, and the package of an earlier, good run stays as it was.
+struct ZeroExitCase {
+  const char* Name;
+  const char* Program;  // the stand-in's name in temp/
+  const char* Script;
+  const char* Mentions[2];
+};
+void PrintTo(const ZeroExitCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class ZeroExitTest : public RunTest, public testing::WithParamInterface<ZeroExitCase> {};
+
+TEST_P(ZeroExitTest, KeepsTheEarlierPackage) {
+  const ZeroExitCase& C = GetParam();
+  StartProgram();
+  Click(Form1->btnBlank, (ProgramDir / "猛虎.jpg").string());
+  ExpectCompletion("MENGHU_128K.supk", "128K");
+  const std::string Earlier = ReadAll(ProgramDir / "MENGHU_128K.supk");
+  ASSERT_FALSE(Earlier.empty());
+
+  Boxes.clear();
+  WriteAll(ProgramDir / "temp" / C.Program, C.Script);
+  Click(Form1->btnBlank, (ProgramDir / "猛虎.jpg").string());
+  ASSERT_EQ(Boxes.size(), 1u);
+  for (const char* Part : C.Mentions) EXPECT_NE(Boxes[0].Text.find(Part), std::string::npos) << Boxes[0].Text;
+  EXPECT_EQ(Boxes[0].Type, unsigned(MB_OK | MB_ICONSTOP));
+  EXPECT_FALSE(Completed());
+  EXPECT_TRUE(ReadAll(ProgramDir / "MENGHU_128K.supk") == Earlier) << "the earlier package changed";
+  EXPECT_EQ(FilesIn(ProgramDir), (std::vector<std::string>{"MENGHU_128K.supk", "temp", "猛虎.jpg"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, ZeroExitTest,
+    testing::Values(ZeroExitCase{"GzipLeavesGarbage", "gzip.exe",
+                                 "#!/bin/sh\nprintf 'this is no gzip member' > \"$2.gz\"\nexit 0\n",
+                                 {"gzip", "不是 gzip 格式"}},
+                    // $2 is the working package: a new archive takes the place of the template's.
+                    ZeroExitCase{"ZipWritesAFreshArchive", "zip.exe",
+                                 "#!/bin/sh\nrm -f \"$2\"\nzip -q \"$@\"\nexit 0\n",
+                                 {"MENGHU_128K.supk", "缺少 META-INF/"}}),
+    [](const testing::TestParamInfo<ZeroExitCase>& I) { return std::string(I.param.Name); });
+
 TEST_F(RunTest, ExistingPackageIsReplaced) {
   StartProgram();
   WriteAll(ProgramDir / "MENGHU_128K.supk", "the package of an earlier run");

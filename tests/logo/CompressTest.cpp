@@ -123,6 +123,108 @@ INSTANTIATE_TEST_SUITE_P(
                     TBadGzip{"UnreadableFrame", nullptr, true, {"gzip.exe", "退出码 1"}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
+// A gzip that exits 0 but leaves a compressed frame other than one member of the raw frame.
+// The frame spans several of the check's blocks; what the stand-in leaves is made here from
+// the real gzip's member of it.
+struct TLeftFrame {
+  const char* Name;
+  TBytes (*Make)(const TBytes& Member, const TBytes& Frame);
+  bool GzipTestPasses;  // the real gzip's own verdict on it
+  const char* Expected;
+};
+
+void PrintTo(const TLeftFrame& C, std::ostream* Os) { *Os << C.Name; }
+
+TBytes GzipOf(const TBytes& Data, const char* Options = "-9") {
+  TTempDir Dir;
+  WriteBytes(Dir.Path() + "in", Data);
+  const int Status = std::system(("gzip -c " + std::string(Options) + " '" + Dir.Path() + "in' > '" + Dir.Path() +
+                                  "in.gz'").c_str());
+  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+  return ReadBytes(Dir.Path() + "in.gz");
+}
+
+TBytes Concat(TBytes A, const TBytes& B) {
+  A.insert(A.end(), B.begin(), B.end());
+  return A;
+}
+
+class LeftFrame : public GzipStep, public testing::WithParamInterface<TLeftFrame> {
+protected:
+  const TBytes BigFrame = PseudoRandomBytes(307200, 5);
+};
+
+TEST_P(LeftFrame, IsRefusedNamingGzipUnlessItIsOneMemberOfTheRawFrame) {
+  const TLeftFrame& C = GetParam();
+  WriteBytes(Raw, BigFrame);
+  const std::string Left = Dir.Path() + "left.gz";
+  WriteBytes(Left, C.Make(GzipOf(BigFrame), BigFrame));
+  EXPECT_EQ(GzipTestPasses(Left), C.GzipTestPasses);
+  WriteScript(Base + "temp/gzip.exe", "#!/bin/sh\ncp '" + Left + "' \"$2.gz\"\n");
+  std::string Message;
+  try {
+    const std::unique_ptr<TFileStream> Compressed = CompressFrame(Base, Raw, 5s);
+    ASSERT_EQ(C.Expected, nullptr) << "refused nothing";
+    EXPECT_EQ(Compressed->Position(), 0);
+    TBytes Held(static_cast<std::size_t>(Compressed->Size()));
+    Compressed->ReadBuffer(Held.data(), static_cast<std::int64_t>(Held.size()));
+    EXPECT_EQ(Held, ReadBytes(Left));
+    EXPECT_THROW(TFileStream(Raw + ".gz", fmOpenRead | fmShareExclusive), EFOpenError);
+    return;
+  } catch (const EProgramError& E) {
+    Message = E.Message();
+  }
+  ASSERT_NE(C.Expected, nullptr) << Message;
+  EXPECT_TRUE(Has(Message, "gzip")) << Message;
+  EXPECT_TRUE(Has(Message, "temp/tempYuanTu.bmp.gz")) << Message;
+  EXPECT_TRUE(Has(Message, C.Expected)) << Message;
+  EXPECT_EQ(ReadBytes(Raw), BigFrame);
+}
+
+TBytes Flip(TBytes B, std::size_t FromEnd) {
+  B[B.size() - FromEnd] ^= 0x01;
+  return B;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LeftFrame,
+    testing::Values(
+        TLeftFrame{"RealGzip", [](const TBytes& M, const TBytes&) { return M; }, true, nullptr},
+        TLeftFrame{"RealGzipFastestNoName", [](const TBytes&, const TBytes& F) { return GzipOf(F, "-1 -n"); }, true,
+                   nullptr},
+        TLeftFrame{"Empty", [](const TBytes&, const TBytes&) { return TBytes{}; }, false, "文件是空的"},
+        TLeftFrame{"OnlyTheMagic", [](const TBytes&, const TBytes&) { return TBytes{0x1F, 0x8B}; }, false,
+                   "截断"},
+        TLeftFrame{"TruncatedData",
+                   [](const TBytes& M, const TBytes&) { return TBytes(M.begin(), M.begin() + 100000); }, false,
+                   "截断"},
+        TLeftFrame{"TruncatedTrailer", [](const TBytes& M, const TBytes&) { return TBytes(M.begin(), M.end() - 3); },
+                   false, "截断"},
+        TLeftFrame{"Garbage", [](const TBytes&, const TBytes&) { return PseudoRandomBytes(5000, 77); }, false,
+                   "不是 gzip 格式"},
+        TLeftFrame{"GarbageAfterTheHeader",
+                   [](const TBytes&, const TBytes&) {
+                     return Concat({0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 2, 3}, TBytes(5000, 0xFF));  // no block type 3
+                   },
+                   false, "压缩数据已损坏"},
+        TLeftFrame{"OtherBytes", [](const TBytes&, const TBytes& F) { return GzipOf(Flip(F, 1000)); }, true,
+                   "与原始帧不同（第 306200 字节起）"},
+        TLeftFrame{"ShorterFrame",
+                   [](const TBytes&, const TBytes& F) { return GzipOf(TBytes(F.begin(), F.end() - 1)); }, true,
+                   "原始帧有 307200 字节"},
+        TLeftFrame{"LongerFrame", [](const TBytes&, const TBytes& F) { return GzipOf(Concat(F, {0})); }, true,
+                   "比原始帧（307200 字节）长"},
+        TLeftFrame{"WrongCrc", [](const TBytes& M, const TBytes&) { return Flip(M, 8); }, false, "CRC-32"},
+        TLeftFrame{"WrongLength", [](const TBytes& M, const TBytes&) { return Flip(M, 4); }, false, "ISIZE"},
+        TLeftFrame{"TwoMembers", [](const TBytes& M, const TBytes&) { return Concat(M, GzipOf({1, 2, 3})); }, true,
+                   "第二个成员"},
+        TLeftFrame{"TrailingJunk", [](const TBytes& M, const TBytes&) { return Concat(M, {'j', 'u', 'n', 'k'}); },
+                   false, "多余的数据"},
+        // gzip takes zeros after a member for padding; the logo image's length would count them.
+        TLeftFrame{"TrailingZero", [](const TBytes& M, const TBytes&) { return Concat(M, {0}); }, true,
+                   "多余的数据"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
 TEST_F(GzipStep, AStaleFrameThatCannotBeDeletedStopsTheStep) {
   InstallRealGzip();
   ForceDirectories(Raw + ".gz/full");  // a directory in its place cannot be unlinked

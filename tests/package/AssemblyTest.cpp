@@ -55,8 +55,14 @@ protected:
   }
   void TearDown() override { fs::remove_all(Dir); }
 
-  // The working package as zip -j would leave it, from the given files.
-  void MakeWorkingPackage(const std::string& Files) {
+  // The working package as zip -j would leave it, the given files put into the template
+  // package or, for a Fresh one, into a new archive.
+  void MakeWorkingPackage(const std::string& Files, bool Fresh = false) {
+    if (!Fresh) {
+      const std::string Template = Resource("SUPK");
+      if (Template.empty()) GTEST_SKIP() << "the template package is not embedded in this build";
+      WriteAll(Paths->WorkingPackage, Template);
+    }
     ASSERT_EQ(Shell("cd '" + (Dir / "temp").string() + "' && zip -qj tempSupk.zip " + Files), 0);
   }
   void MakeCompleteWorkingPackage() { MakeWorkingPackage("logo_new.img YuanTu.jpg version.xml 128K.txt"); }
@@ -87,6 +93,7 @@ struct BrokenCase {
   const char* ZipFiles;   // what the working package holds
   const char* Mangle;     // shell command run in temp/ after zipping, or ""
   const char* Mentions;   // a part of the message
+  bool Fresh = false;     // a new archive instead of the template package
 };
 void PrintTo(const BrokenCase& C, std::ostream* Os) { *Os << C.Name; }
 
@@ -95,7 +102,8 @@ class BrokenPackageTest : public AssemblyTest, public testing::WithParamInterfac
 
 TEST_P(BrokenPackageTest, IsRefusedAndTheEarlierPackageStays) {
   const BrokenCase& C = GetParam();
-  MakeWorkingPackage(C.ZipFiles);
+  MakeWorkingPackage(C.ZipFiles, C.Fresh);
+  if (IsSkipped()) return;
   if (*C.Mangle) {
     ASSERT_EQ(Shell("cd '" + (Dir / "temp").string() + "' && " + C.Mangle), 0);
   }
@@ -128,7 +136,38 @@ INSTANTIATE_TEST_SUITE_P(
                    "head -c 3000 tempSupk.zip > t && mv t tempSupk.zip", "zip"},
         // A flipped byte in the deflated logo entry: its checksum no longer matches.
         BrokenCase{"CorruptEntry", "logo_new.img YuanTu.jpg version.xml 128K.txt",
-                   "printf '\\377' | dd of=tempSupk.zip bs=1 seek=200 conv=notrunc status=none", "logo_new.img"}),
+                   "perl -0777 -pi -e '$i = index($_, \"logo_new.img\") + 200; "
+                   "substr($_, $i, 1) = chr(ord(substr($_, $i, 1)) ^ 0xFF)' tempSupk.zip",
+                   "logo_new.img"},
+        // The zip program made a new archive instead of filling the template package.
+        BrokenCase{"FreshArchive", "logo_new.img YuanTu.jpg version.xml 128K.txt", "", "缺少 META-INF/", true},
+        BrokenCase{"MissingDirectory", "logo_new.img YuanTu.jpg version.xml 128K.txt",
+                   "zip -qd tempSupk.zip META-INF/com/", "缺少 META-INF/com/"},
+        // Same size, other bytes: only a comparison of the contents sees these.
+        BrokenCase{"UpdateBinaryChanged", "logo_new.img YuanTu.jpg version.xml 128K.txt",
+                   "mkdir -p META-INF/com/google/android && unzip -p tempSupk.zip "
+                   "META-INF/com/google/android/update-binary | tr '\\000' '\\001' > "
+                   "META-INF/com/google/android/update-binary && zip -q tempSupk.zip "
+                   "META-INF/com/google/android/update-binary",
+                   "update-binary 与模板升级包中的不同"},
+        BrokenCase{"UpdaterScriptChanged", "logo_new.img YuanTu.jpg version.xml 128K.txt",
+                   "mkdir -p META-INF/com/google/android && unzip -p tempSupk.zip "
+                   "META-INF/com/google/android/updater-script | sed 's/logo/LOGO/' > "
+                   "META-INF/com/google/android/updater-script && zip -q tempSupk.zip "
+                   "META-INF/com/google/android/updater-script",
+                   "updater-script 与模板升级包中的不同"},
+        BrokenCase{"TwelfthEntry", "logo_new.img YuanTu.jpg version.xml 128K.txt",
+                   "printf 'extra' > extra.txt && zip -qj tempSupk.zip extra.txt", "多出条目 extra.txt"},
+        BrokenCase{"EncryptedEntry", "logo_new.img YuanTu.jpg version.xml 128K.txt",
+                   "zip -qj -P secret tempSupk.zip 128K.txt", "128K.txt 已加密"},
+        // A twelfth entry renamed in place to the name of another one.
+        BrokenCase{"DuplicateName", "logo_new.img YuanTu.jpg version.xml 128K.txt",
+                   "cp 128K.txt 128K.txu && zip -qj tempSupk.zip 128K.txu && "
+                   "perl -0777 -pi -e 's/128K\\.txu/128K.txt/g' tempSupk.zip",
+                   "128K.txt 重复"},
+        // The local header's name differs from the central directory's.
+        BrokenCase{"InconsistentHeaders", "logo_new.img YuanTu.jpg version.xml 128K.txt",
+                   "perl -0777 -pi -e 's/128K\\.txt/128K.txu/' tempSupk.zip", "无法作为 zip 打开"}),
     [](const testing::TestParamInfo<BrokenCase>& I) { return I.param.Name; });
 
 TEST_F(AssemblyTest, MissingWorkingPackageIsAnOpenError) {
