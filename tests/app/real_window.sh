@@ -165,10 +165,17 @@ start_program() {
 start_program
 [ -f "$work/猛虎.jpg" ] || fail "the sample picture was not written"
 
-other_window=""
-find_other_window() {  # a visible window of the program other than the main one
-  other_window=$(xdotool search --onlyvisible --class "u830logo" 2>/dev/null | grep -vx "$main" | tail -1 || true)
-  [ -n "$other_window" ]
+# A titled window of the program other than the main one and the dialog. Popups have no title:
+# the dialog's completion list can still be mapped a moment after the dialog has gone.
+other_window="" other_title="" dialog=""
+find_other_window() {
+  local id
+  for id in $(xdotool search --onlyvisible --class "u830logo" 2>/dev/null || true); do
+    [ "$id" != "$main" ] && [ "$id" != "$dialog" ] || continue
+    other_title=$(xdotool getwindowname "$id" 2>/dev/null || true)
+    [ -n "$other_title" ] && { other_window=$id; return 0; }
+  done
+  return 1
 }
 window_gone() { ! xdotool search --onlyvisible --class "u830logo" 2>/dev/null | grep -qx "$1"; }
 
@@ -217,8 +224,7 @@ retry_step "closing of the open dialog" 20 enter_path dialog_gone
 # is a message about a problem.
 wait_until "box after the run" find_other_window
 box=$other_window
-title=$(xdotool getwindowname "$box" 2>/dev/null || true)
-[ "$title" = "完成了!" ] || fail "a box titled '$title' appeared instead of the completion box 完成了!"
+[ "$other_title" = "完成了!" ] || fail "a box titled '$other_title' appeared instead of the completion box 完成了!"
 if [ -n "${SCREENSHOT:-}" ] && command -v import >/dev/null; then sleep 1; import -window root "$SCREENSHOT"; fi
 
 only_programs_in_temp() { [ "$(ls -A "$work/temp" | sort | tr '\n' ' ')" = "gzip.exe zip.exe " ]; }
