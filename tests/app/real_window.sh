@@ -2,7 +2,8 @@
 # The real window under Xvfb: start the built program in a fresh folder, click
 # "选择图片开始生成 1", type the sample picture's path into the dialog, accept, wait for the
 # completion box "完成了!", dismiss it, close the window and check the package
-# MENGHU_128K.supk. Exits 77 (skipped) where Xvfb, xdotool, xclip, unzip or python3 is missing.
+# MENGHU_128K.supk. Exits 77 (skipped) where Xvfb, xdotool, xclip, xprop, unzip or python3 is
+# missing.
 #
 # U830_REAL_WINDOW_TIMEOUT (seconds, default 120) bounds each wait; the whole test is bounded
 # by five times that. A cold start of the sanitizer build on a loaded two-core machine takes
@@ -13,7 +14,7 @@ program=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 limit=${U830_REAL_WINDOW_TIMEOUT:-120}
 [[ $limit =~ ^[1-9][0-9]*$ ]] || { echo "U830_REAL_WINDOW_TIMEOUT must be a number of seconds, not '$limit'"; exit 2; }
-for tool in Xvfb xdotool xclip unzip python3; do
+for tool in Xvfb xdotool xclip xprop unzip python3; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
@@ -165,15 +166,18 @@ start_program() {
 start_program
 [ -f "$work/猛虎.jpg" ] || fail "the sample picture was not written"
 
-# A titled window of the program other than the main one and the dialog. Popups have no title:
-# the dialog's completion list can still be mapped a moment after the dialog has gone.
+# A dialog window of the program other than the open dialog: the dialog itself, or a box.
+# Popups do not count: the dialog's completion list, titled u830logo like the error boxes, can
+# still be mapped a moment after the dialog has gone.
 other_window="" other_title="" dialog=""
 find_other_window() {
   local id
   for id in $(xdotool search --onlyvisible --class "u830logo" 2>/dev/null || true); do
     [ "$id" != "$main" ] && [ "$id" != "$dialog" ] || continue
+    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_NET_WM_WINDOW_TYPE_DIALOG" || continue
     other_title=$(xdotool getwindowname "$id" 2>/dev/null || true)
-    [ -n "$other_title" ] && { other_window=$id; return 0; }
+    other_window=$id
+    return 0
   done
   return 1
 }
