@@ -1,64 +1,212 @@
 #!/usr/bin/env bash
 # The real window under Xvfb: start the built program in a fresh folder, click
-# "选择图片开始生成 1", type the sample picture's path into the dialog, accept, dismiss the
-# completion message and check the package. Exits 77 (skipped) where Xvfb, xdotool or xclip is missing.
+# "选择图片开始生成 1", type the sample picture's path into the dialog, accept, wait for the
+# completion box "完成了!", dismiss it, close the window and check the package
+# MENGHU_128K.supk. Exits 77 (skipped) where Xvfb, xdotool, xclip, xprop, unzip or python3 is
+# missing.
+#
+# U830_REAL_WINDOW_TIMEOUT (seconds, default 120) bounds each wait; the whole test is bounded
+# by five times that. A cold start of the sanitizer build on a loaded two-core machine takes
+# tens of seconds. SCREENSHOT=file.png keeps a picture of the screen with the completion box.
+# Every failure prints its reason, the program's output and the path of a screenshot.
 set -euo pipefail
-program=$1
-for tool in Xvfb xdotool xclip unzip; do
+program=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+limit=${U830_REAL_WINDOW_TIMEOUT:-120}
+[[ $limit =~ ^[1-9][0-9]*$ ]] || { echo "U830_REAL_WINDOW_TIMEOUT must be a number of seconds, not '$limit'"; exit 2; }
+for tool in Xvfb xdotool xclip xprop unzip python3; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
 work=$(mktemp -d /tmp/u830-window.XXXXXX)
-display=":$((90 + RANDOM % 100))"
+out=$work/out.log
+app_pid="" xvfb_pid="" clip_pid="" main="" status=0
+overall_end=$((SECONDS + 5 * limit))
+
+say() { echo "real window: $*"; }
+
+take_screenshot() {  # file stem; prints where the picture went
+  if [ -z "$xvfb_pid" ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then echo "no screenshot: Xvfb is not running"; return; fi
+  local shot
+  if command -v import >/dev/null; then
+    shot=$(mktemp --suffix=.png "$1.XXXXXX")
+    if import -window root "$shot" 2>/dev/null; then echo "screenshot: $shot"; return; fi
+  elif command -v xwd >/dev/null; then
+    shot=$(mktemp --suffix=.xwd "$1.XXXXXX")
+    if xwd -root -silent -out "$shot" 2>/dev/null; then echo "screenshot: $shot"; return; fi
+  else
+    echo "no screenshot: neither import (imagemagick) nor xwd (x11-apps) is installed"
+    return
+  fi
+  echo "no screenshot: taking it failed"
+}
+
+show_output() {
+  if [ -s "$out" ]; then
+    echo "--- the program's output:"
+    cat "$out"
+    echo "--- end of the program's output"
+  else
+    echo "(the program wrote nothing)"
+  fi
+}
+
+fail() {
+  say "FAILED: $*"
+  take_screenshot "${TMPDIR:-/tmp}/u830-real-window-failure"
+  echo "the program's folder: $(cd "$work" && find . ! -name . ! -name u830logo ! -name out.log | sort | tr '\n' ' ')"
+  show_output
+  exit 1
+}
+
+program_running() { [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; }
+
+# Reaps the program and sets status to its exit status.
+reap_program() {
+  status=0
+  wait "$app_pid" 2>/dev/null || status=$?
+  app_pid=""
+}
+
+# Retries a check every 0.2 s until it succeeds, for at most the step's time limit. A program
+# that was started must stay running meanwhile.
+wait_until() {  # description, command...
+  local what=$1 end=$((SECONDS + limit))
+  shift
+  [ "$end" -le "$overall_end" ] || end=$overall_end
+  until "$@"; do
+    if [ -n "$app_pid" ] && ! program_running; then
+      reap_program
+      fail "the program ended (exit status $status) while waiting for $what"
+    fi
+    [ "$SECONDS" -lt "$end" ] || fail "no $what within ${limit} s (U830_REAL_WINDOW_TIMEOUT)"
+    sleep 0.2
+  done
+}
+
+# Closes the window like a window manager would and waits for the program to end, so that it
+# never sees the display vanish (Qt aborts when the X server goes away under it).
+# A program stuck behind a box or without a known window is ended with SIGTERM instead.
+close_program() {  # seconds to wait
+  [ -n "$app_pid" ] || return 0
+  local end=$((SECONDS + $1))
+  while [ -n "$main" ] && program_running && [ "$SECONDS" -lt "$end" ]; do
+    python3 "$here/close_window.py" "$main" 2>/dev/null || true
+    for _ in $(seq 50); do program_running || break; sleep 0.2; done
+  done
+  if program_running; then
+    kill -TERM "$app_pid" 2>/dev/null || true
+    reap_program
+    return 1
+  fi
+  reap_program
+}
+
 cleanup() {
-  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "${clip_pid:-}" ] && kill "$clip_pid" 2>/dev/null || true
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+  local rc=$?
+  close_program 10 || true
+  if [ -n "$clip_pid" ]; then kill "$clip_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
   rm -rf "$work"
+  exit "$rc"
 }
 trap cleanup EXIT
 
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+# A display of our own: Xvfb picks a free number and tells it on a descriptor once it listens.
+# -noreset: by default the server resets whenever its last client leaves, which each xdotool
+# poll does, and a program connecting during such a reset is refused.
+Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+display_told() {
+  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log"; xvfb_pid=""; fail "Xvfb ended at its start"; }
+  grep -qx '[0-9]\+' "$work/display"
+}
+wait_until "display number from Xvfb" display_told
+export DISPLAY=":$(cat "$work/display")"
+display_answers() { xdotool getmouselocation >/dev/null 2>&1; }
+wait_until "answer from Xvfb on $DISPLAY" display_answers
 
 cp "$program" "$work/u830logo"
-(cd "$work" && QT_QPA_PLATFORM=xcb ./u830logo >"$work/out.log" 2>&1) &
-app_pid=$!
 
-wait_for_window() {  # name pattern
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  echo "no window named $1" >&2
-  return 1
+find_main() {
+  main=$(xdotool search --onlyvisible --name "生成u830第一屏" 2>/dev/null | tail -1 || true)
+  [ -n "$main" ]
 }
 
-main=$(wait_for_window "生成u830第一屏")
-[ -f "$work/猛虎.jpg" ] || { echo "the sample picture was not written"; exit 1; }
-screenshot=${SCREENSHOT:-}
-if [ -n "$screenshot" ] && command -v import >/dev/null; then import -window root "$screenshot"; fi
-
-visible() { xdotool search --onlyvisible --class "u830logo" 2>/dev/null | grep -vx "$main" | tail -1 || true; }
-
-# btnBlank lies at (0, 352) in the client area, 145 × 25. A click or keys that arrive while
-# the window or the dialog is still being laid out can be lost on a loaded machine, so each
-# step is tried again until it shows its effect.
-dialog=""
-for _ in 1 2 3; do
-  xdotool mousemove --window "$main" 72 364 click 1
-  for _ in $(seq 50); do
-    dialog=$(visible)
-    [ -n "$dialog" ] && break 2
-    sleep 0.1
+# Even with -noreset a display can refuse a connection now and then; that is the display's
+# fault, not the program's, so such a start is tried again. Any other early end is a failure.
+start_program() {
+  local attempt refused_end=$((SECONDS + limit))
+  for attempt in 1 2 3 4 5; do
+    (cd "$work" && exec env QT_QPA_PLATFORM=xcb ./u830logo) >"$out" 2>&1 &
+    app_pid=$!
+    local end=$((SECONDS + limit))
+    [ "$end" -le "$overall_end" ] || end=$overall_end
+    until find_main; do
+      if ! program_running; then
+        reap_program
+        if grep -q "could not connect to display" "$out" && [ "$SECONDS" -lt "$refused_end" ]; then
+          say "the display refused the program's connection (start $attempt, exit status $status); starting it again"
+          sed 's/^/    /' "$out"
+          sleep 1
+          continue 2
+        fi
+        fail "the program ended before its window appeared (start $attempt, exit status $status)"
+      fi
+      [ "$SECONDS" -lt "$end" ] || fail "no window named 生成u830第一屏 within ${limit} s (U830_REAL_WINDOW_TIMEOUT)"
+      sleep 0.2
+    done
+    return 0
   done
-done
-[ -n "$dialog" ] || { echo "the open dialog did not appear"; exit 1; }
+  fail "the display refused the program's connection at five starts"
+}
+start_program
+[ -f "$work/猛虎.jpg" ] || fail "the sample picture was not written"
 
-for _ in 1 2 3; do
+# A dialog window of the program other than the open dialog: the dialog itself, or a box.
+# Popups do not count: the dialog's completion list, titled u830logo like the error boxes, can
+# still be mapped a moment after the dialog has gone.
+other_window="" other_title="" dialog=""
+find_other_window() {
+  local id
+  for id in $(xdotool search --onlyvisible --class "u830logo" 2>/dev/null || true); do
+    [ "$id" != "$main" ] && [ "$id" != "$dialog" ] || continue
+    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_NET_WM_WINDOW_TYPE_DIALOG" || continue
+    other_title=$(xdotool getwindowname "$id" 2>/dev/null || true)
+    other_window=$id
+    return 0
+  done
+  return 1
+}
+window_gone() { ! xdotool search --onlyvisible --class "u830logo" 2>/dev/null | grep -qx "$1"; }
+
+# A click or keys that arrive while the window or the dialog is still being laid out can be
+# lost on a loaded machine, so each step is tried again until it shows its effect.
+retry_step() {  # what, seconds per try, step command, check command
+  local what=$1 per_try=$2 step=$3 check=$4 end=$((SECONDS + limit)) tries=0
+  [ "$end" -le "$overall_end" ] || end=$overall_end
+  while [ "$SECONDS" -lt "$end" ]; do
+    tries=$((tries + 1))
+    "$step"
+    local try_end=$((SECONDS + per_try))
+    while [ "$SECONDS" -lt "$try_end" ]; do
+      "$check" && return 0
+      program_running || { reap_program; fail "the program ended (exit status $status) while waiting for $what"; }
+      sleep 0.2
+    done
+  done
+  fail "no $what within ${limit} s after $tries tries (U830_REAL_WINDOW_TIMEOUT)"
+}
+
+# btnBlank lies at (0, 352) in the client area, 145 × 25.
+click_button() { xdotool mousemove --window "$main" 72 364 click 1; }
+retry_step "open dialog" 15 click_button find_other_window
+dialog=$other_window
+
+enter_path() {
   sleep 1
   xdotool windowfocus --sync "$dialog" 2>/dev/null || true
   xdotool key --clearmodifiers ctrl+a
@@ -66,27 +214,54 @@ for _ in 1 2 3; do
   # that is not on the keyboard xdotool remaps a key while typing, and a program on a loaded
   # machine can read that key with the old map.
   xdotool type --delay 30 "$work/"
-  [ -n "${clip_pid:-}" ] && kill "$clip_pid" 2>/dev/null
+  if [ -n "$clip_pid" ]; then kill "$clip_pid" 2>/dev/null || true; fi
   printf '%s' "猛虎.jpg" | xclip -quiet -selection clipboard >/dev/null 2>&1 &
   clip_pid=$!
   sleep 0.2
   xdotool key --clearmodifiers ctrl+v
   xdotool key Return
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --class "u830logo" 2>/dev/null | grep -qx "$dialog" || break 2
-    sleep 0.1
-  done
-done
+}
+dialog_gone() { window_gone "$dialog"; }
+retry_step "closing of the open dialog" 20 enter_path dialog_gone
 
-for _ in $(seq 600); do
-  [ -f "$work/MENGHU_128K.supk" ] && break
-  sleep 0.1
-done
-sleep 0.5
-xdotool key Return   # the completion message
-[ -f "$work/MENGHU_128K.supk" ] || { echo "no package was made"; cat "$work/out.log"; exit 1; }
-unzip -tqq "$work/MENGHU_128K.supk"
-[ "$(unzip -p "$work/MENGHU_128K.supk" logo_new.img | head -c 4)" = "OGOL" ]
-ls "$work/temp" | sort | tr '\n' ' ' | grep -qx "gzip.exe zip.exe " || { echo "working files left: $(ls "$work/temp")"; exit 1; }
-kill -0 "$app_pid" || { echo "the program ended early"; exit 1; }
-echo "real window: MENGHU_128K.supk made"
+# The completion box comes last in a run, after the working files are deleted; any other box
+# is a message about a problem.
+wait_until "box after the run" find_other_window
+box=$other_window
+[ "$other_title" = "完成了!" ] || fail "a box titled '$other_title' appeared instead of the completion box 完成了!"
+if [ -n "${SCREENSHOT:-}" ] && command -v import >/dev/null; then sleep 1; import -window root "$SCREENSHOT"; fi
+
+only_programs_in_temp() { [ "$(ls -A "$work/temp" | sort | tr '\n' ' ')" = "gzip.exe zip.exe " ]; }
+wait_until "working folder temp/ emptied of all but gzip.exe and zip.exe" only_programs_in_temp
+leftovers=$(cd "$work" && ls -A | grep -vx -e u830logo -e temp -e 猛虎.jpg -e MENGHU_128K.supk -e out.log \
+  -e display -e xvfb.log || true)
+[ -z "$leftovers" ] || fail "files left beside the program: $leftovers"
+
+dismiss_box() {
+  xdotool windowfocus --sync "$box" 2>/dev/null || true
+  xdotool key --clearmodifiers Return
+}
+box_gone() { window_gone "$box"; }
+retry_step "closing of the completion box" 10 dismiss_box box_gone
+
+package=$work/MENGHU_128K.supk
+[ -f "$package" ] || fail "no package MENGHU_128K.supk was made"
+unzip -tqq "$package" || fail "MENGHU_128K.supk does not pass unzip -t"
+entries=$(unzip -Z1 "$package" | wc -l)
+[ "$entries" -eq 11 ] || fail "MENGHU_128K.supk holds $entries entries, not 11: $(unzip -Z1 "$package" | tr '\n' ' ')"
+[ "$(unzip -p "$package" logo_new.img | head -c 4)" = "OGOL" ] || fail "logo_new.img in the package does not start with OGOL"
+
+close_program "$limit" || fail "the program did not end within ${limit} s after its window was closed"
+# The run's sanitizer reports count; a leak report at exit is the leak check's business, not
+# this test's, so it passes when the package is right.
+if grep -q -e "ERROR: AddressSanitizer" -e "runtime error:" "$out"; then
+  fail "the sanitizers reported an error (exit status $status)"
+fi
+if [ "$status" -ne 0 ]; then
+  if grep -q "LeakSanitizer" "$out"; then
+    say "LeakSanitizer reported at exit (exit status $status); not judged here: $(grep -m1 '^SUMMARY' "$out" || true)"
+  else
+    fail "the program ended with exit status $status after its window was closed"
+  fi
+fi
+say "MENGHU_128K.supk made, 11 entries, unzip -t passes"
