@@ -194,7 +194,7 @@ TEST_P(NotAFileTest, EveryReaderIsRefusedAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, NotAFileTest,
+    NotRegular, NotAFileTest,
     testing::Values(TNotAFile{"Fifo", MakeFifo, "这是一个管道，不是普通文件"},
                     TNotAFile{"Directory", MakeDirectory, "这是一个文件夹，不是普通文件"},
                     TNotAFile{"CharDevice", MakeDevice, "这是一个设备，不是普通文件"},
