@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev libjpeg-dev zlib1g-dev libzip-dev
-  gzip zip unzip
+  gzip zip unzip util-linux
   googletest libgtest-dev libbenchmark-dev
   fonts-arphic-uming fontconfig
   xvfb xdotool xclip x11-utils imagemagick

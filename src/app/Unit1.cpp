@@ -150,12 +150,9 @@ void TForm1::FormCreate(TObject*) {
   FJpeg = new TJPEGImage();
   const std::string ProgramDir = ExtractFilePath(Application->ExeName);
   if (!DirectoryExists(ProgramDir + "temp")) ForceDirectories(ProgramDir + "temp");
-  const auto WriteProgram = [](const char* Name, const std::string& Path) {
-    TResourceStream(Name, "file").SaveToFile(Path);
-    SetExecutable(Path);
-  };
-  WriteProgram("zip", ProgramDir + "temp/zip.exe");
-  WriteProgram("gzip", ProgramDir + "temp/gzip.exe");
+  // Saved beside and renamed into place: another copy of the program may be running them.
+  TResourceStream("zip", "file").SaveToFile(ProgramDir + "temp/zip.exe", true);
+  TResourceStream("gzip", "file").SaveToFile(ProgramDir + "temp/gzip.exe", true);
   TResourceStream("MengHu", "file").SaveToFile(ProgramDir + "猛虎.jpg");
 }
 
@@ -192,6 +189,12 @@ void TForm1::GenerateFromPicture(bool RelativePaths) {
   SetCurrentDir(ProgramDir);
   const RunPaths Paths(RelativePaths ? "./" : ProgramDir, od1->FileName);
   if (!DirectoryExists(Paths.WorkDir)) ForceDirectories(Paths.WorkDir);
+  // Two copies of the program in one folder would write into each other's working files.
+  const std::unique_ptr<TFileStream> Lock = LockRun(Paths);
+  if (!Lock) {
+    ShowMessage(std::string(kRunBusyMessage));
+    return;
+  }
   const std::string PickedFile = od1->FileName;
   const std::string NameBase = OutputNameBase(ExtractFileName(PickedFile));
   CopyFileA(PickedFile, Paths.PictureCopy, false);

@@ -31,6 +31,10 @@ public:
   // Copies Count bytes from Source's position (Count 0: the whole of Source from its start),
   // in blocks; returns the number copied.
   std::int64_t CopyFrom(TStream& Source, std::int64_t Count);
+
+protected:
+  // Raised for a write not taken whole; a stream over a file names it and the reason.
+  [[noreturn]] virtual void RaiseWriteError() const;
 };
 
 // Open modes, combinable with one share mode.
@@ -46,7 +50,9 @@ enum : unsigned {
 class TFileStream : public TStream {
 public:
   // Raises EFCreateError (fmCreate) or EFOpenError with the full path and the system's reason.
-  // fmShareExclusive takes an exclusive advisory lock, so a second exclusive open fails.
+  // fmShareExclusive takes an exclusive advisory lock (flock) without waiting, so a second
+  // exclusive open fails at once with EWOULDBLOCK as its ErrorCode. Reading is refused for
+  // anything but a regular file (a folder, a pipe, a device, a socket), so no open blocks.
   TFileStream(const std::string& FileName, unsigned Mode);
   ~TFileStream() override;
 
@@ -58,9 +64,13 @@ public:
   // Pushes the written bytes to the disk (fsync); raises EWriteError on failure.
   void Flush();
 
+protected:
+  [[noreturn]] void RaiseWriteError() const override;
+
 private:
   std::string FFileName;
   int FHandle = -1;
+  int FWriteErrno = 0;  // of the last write that the system refused
 };
 
 // A file stream that gathers small writes in memory and hands them to the system in large
@@ -89,8 +99,11 @@ public:
   std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override;
 
   const std::uint8_t* Memory() const { return FData.data(); }
-  // Writes the whole stream to FileName, replacing an existing file completely.
-  void SaveToFile(const std::string& FileName);
+  // Writes the whole stream to FileName, replacing an existing file completely. The bytes go
+  // to a temporary file beside it, which is renamed over FileName only once complete (and,
+  // for Executable, made executable): a running program is never rewritten in place, and a
+  // failed write leaves the old file as it was and no temporary behind. Errors name FileName.
+  void SaveToFile(const std::string& FileName, bool Executable = false);
 
 protected:
   std::vector<std::uint8_t> FData;

@@ -9,7 +9,14 @@ std::string SysErrorMessage(int Errno) {
 }
 
 EFCreateError::EFCreateError(const std::string& FileName, int Errno)
-    : EStreamError("Cannot create file \"" + FileName + "\". " + SysErrorMessage(Errno)) {}
+    : EStreamError("Cannot create file \"" + FileName + "\". " + SysErrorMessage(Errno), Errno) {}
 
 EFOpenError::EFOpenError(const std::string& FileName, int Errno)
-    : EStreamError("Cannot open file \"" + FileName + "\". " + SysErrorMessage(Errno)) {}
+    : EStreamError("Cannot open file \"" + FileName + "\". " + SysErrorMessage(Errno), Errno) {}
+
+EFOpenError::EFOpenError(const std::string& FileName, const std::string& Reason)
+    : EStreamError("Cannot open file \"" + FileName + "\". " + Reason) {}
+
+EWriteError::EWriteError(const std::string& FileName, int Errno)
+    : EStreamError("Stream write error\n\"" + FileName + "\"" + (Errno != 0 ? ". " + SysErrorMessage(Errno) : ""),
+                   Errno) {}

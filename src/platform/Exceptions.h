@@ -14,7 +14,17 @@ private:
   std::string FMessage;
 };
 
-class EStreamError : public Exception { using Exception::Exception; };
+class EStreamError : public Exception {
+public:
+  explicit EStreamError(std::string Message, int ErrorCode = 0)
+      : Exception(std::move(Message)), FErrorCode(ErrorCode) {}
+  // The errno behind the error where the system gave one, else 0; lets a caller tell a held
+  // lock (EWOULDBLOCK) from a missing folder, and re-raise an error under another file's name.
+  int ErrorCode() const noexcept { return FErrorCode; }
+
+private:
+  int FErrorCode;
+};
 
 // "Cannot create file "%s". %s": full path and the system's reason.
 class EFCreateError : public EStreamError {
@@ -26,12 +36,16 @@ public:
 class EFOpenError : public EStreamError {
 public:
   EFOpenError(const std::string& FileName, int Errno);
+  // A reason of the program's own, such as a path that is not a regular file.
+  EFOpenError(const std::string& FileName, const std::string& Reason);
 };
 
-// "Stream write error": a write that did not take all its bytes.
+// "Stream write error": a write that did not take all its bytes. Where the file is known, the
+// next line names it and the system's reason (a full disk: "No space left on device").
 class EWriteError : public EStreamError {
 public:
   EWriteError() : EStreamError("Stream write error") {}
+  EWriteError(const std::string& FileName, int Errno);
 };
 
 // "Stream read error": a read that did not deliver all the bytes asked for.

@@ -32,8 +32,10 @@ bool SetExecutable(const std::string& FileName);
 bool DeleteFile(const std::string& FileName);
 
 // Copies ExistingFileName over NewFileName, replacing it (FailIfExists false). Unlike the
-// Win32 call, a failure raises: EFOpenError for the source, EFCreateError for the target,
-// EWriteError for a short write; the source is never truncated by copying a file onto itself.
+// Win32 call, a failure raises: EFOpenError for the source (also, at once, for a folder, pipe,
+// device or socket), EFCreateError for the target, EWriteError naming the target and the
+// system's reason for a write the disk refuses; the source is never truncated by copying a
+// file onto itself.
 void CopyFileA(const std::string& ExistingFileName, const std::string& NewFileName, bool FailIfExists);
 // Atomic replace of NewName by OldName (same file system); raises EOSError naming both.
 void RenameFile(const std::string& OldName, const std::string& NewName);

@@ -2,7 +2,13 @@
 // answered by the seam.
 #include "AppTestSupport.h"
 
+#include "RunPaths.h"
+#include "TestFiles.h"
+
 #include <QImage>
+
+#include <map>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <random>
@@ -118,7 +124,7 @@ protected:
   }
 
   void ExpectOnlyTheTools() {
-    EXPECT_EQ(FilesIn(ProgramDir / "temp"), (std::vector<std::string>{"gzip.exe", "zip.exe"}));
+    EXPECT_EQ(FilesIn(ProgramDir / "temp"), (std::vector<std::string>{"gzip.exe", "run.lock", "zip.exe"}));
   }
 
   bool Completed() const {
@@ -179,7 +185,7 @@ TEST_P(CapacityRunTest, PicksTheCapacityOrRefuses) {
     EXPECT_EQ(Boxes[0].Text.rfind(C.Refusal, 0), 0u) << Boxes[0].Text;
     EXPECT_EQ(Boxes[0].Type, unsigned(MB_OK));
     // Only the raw frame stays.
-    EXPECT_EQ(FilesIn(ProgramDir / "temp"), (std::vector<std::string>{"gzip.exe", "tempYuanTu.bmp", "zip.exe"}));
+    EXPECT_EQ(FilesIn(ProgramDir / "temp"), (std::vector<std::string>{"gzip.exe", "run.lock", "tempYuanTu.bmp", "zip.exe"}));
     EXPECT_EQ(FilesIn(ProgramDir), (std::vector<std::string>{"temp", "猛虎.jpg"}));
   }
 }
@@ -216,7 +222,7 @@ TEST_F(RunTest, WrongExtensionLeavesThePictureCopy) {
   EXPECT_EQ(Boxes[0].Text, "文件格式不对！");
   EXPECT_EQ(Boxes[0].Caption, App->Title);
   EXPECT_EQ(Boxes[0].Type, unsigned(MB_OK));
-  EXPECT_EQ(FilesIn(ProgramDir / "temp"), (std::vector<std::string>{"YuanTu.png", "gzip.exe", "zip.exe"}));
+  EXPECT_EQ(FilesIn(ProgramDir / "temp"), (std::vector<std::string>{"YuanTu.png", "gzip.exe", "run.lock", "zip.exe"}));
 }
 
 TEST_F(RunTest, MissingTypedFileIsAnOpenErrorAndNoLeftoverIsUsed) {
@@ -247,7 +253,7 @@ TEST_F(RunTest, UndecodablePictureThenASecondRunWorks) {
   Click(Form1->btnNoBlank, (ProgramDir / "猛虎.jpg").string());
   ExpectCompletion("MENGHU_128K.supk", "128K");
   // The failed runs' copies stay until a run of the same extension replaces them.
-  EXPECT_EQ(FilesIn(ProgramDir / "temp"), (std::vector<std::string>{"YuanTu.bmp", "gzip.exe", "zip.exe"}));
+  EXPECT_EQ(FilesIn(ProgramDir / "temp"), (std::vector<std::string>{"YuanTu.bmp", "gzip.exe", "run.lock", "zip.exe"}));
 }
 
 TEST_F(RunTest, FailingZipKeepsTheEarlierPackage) {
@@ -349,6 +355,110 @@ TEST_F(RunTest, RunsUnderTheProgramDirectoryWhateverTheCurrentOne) {
   EXPECT_TRUE(fs::exists(ProgramDir / "TIGER_128K.supk"));
   EXPECT_EQ(fs::current_path(), ProgramDir);
   EXPECT_EQ(Entry(ProgramDir / "TIGER_128K.supk", "YuanTu.JPG"), ReadAll(Elsewhere / "tiger.JPG"));
+}
+}  // namespace
+
+namespace {
+// Every file under Dir with its bytes, to show that a refused run changed nothing.
+std::map<std::string, std::string> Snapshot(const fs::path& Dir) {
+  std::map<std::string, std::string> Files;
+  for (const auto& E : fs::recursive_directory_iterator(Dir))
+    if (E.is_regular_file()) Files[fs::relative(E.path(), Dir).string()] = ReadAll(E.path());
+  return Files;
+}
+
+class RunLockTest : public RunTest {
+protected:
+  RunPaths Paths() const { return RunPaths(ProgramDir.string() + "/", ""); }
+
+  // The state a second copy of the program finds: an earlier package, leftovers of a failed
+  // run in temp/, and the lock held by the other copy.
+  void MakeEarlierState() {
+    WriteAll(ProgramDir / "MENGHU_128K.supk", "the package of an earlier run");
+    WriteAll(ProgramDir / "temp/YuanTu.jpg", "the other copy's picture");
+    WriteAll(ProgramDir / "temp/tempYuanTu.jpg.gz", "the other copy's frame");
+  }
+
+  void ExpectBusyRefusal() {
+    ASSERT_EQ(Boxes.size(), 1u) << Boxes[0].Text;
+    EXPECT_EQ(Boxes[0].Text, kRunBusyMessage);
+    EXPECT_EQ(Boxes[0].Caption, App->Title);
+    EXPECT_EQ(Boxes[0].Type, unsigned(MB_OK));
+  }
+
+  bool LockIsFree() const { return LockRun(Paths()) != nullptr; }
+};
+
+TEST_F(RunLockTest, AHeldLockRefusesTheRunAndChangesNothing) {
+  StartProgram();
+  MakeEarlierState();
+  {
+    const std::unique_ptr<TFileStream> Other = LockRun(Paths());
+    ASSERT_NE(Other, nullptr);
+    const auto Before = Snapshot(ProgramDir);
+    for (TBitBtn* Button : {Form1->btnBlank, Form1->btnNoBlank}) {
+      Boxes.clear();
+      Click(Button, (ProgramDir / "猛虎.jpg").string());
+      ExpectBusyRefusal();
+      EXPECT_EQ(Snapshot(ProgramDir), Before);
+    }
+  }
+  Boxes.clear();
+  Click(Form1->btnBlank, (ProgramDir / "猛虎.jpg").string());
+  ExpectCompletion("MENGHU_128K.supk", "128K");
+  CheckPackage(ProgramDir / "MENGHU_128K.supk", "128K", "YuanTu.jpg", ProgramDir / "猛虎.jpg", nullptr);
+}
+
+TEST_F(RunLockTest, AnotherProcessHoldingTheLockRefusesTheRun) {
+  StartProgram();
+  MakeEarlierState();
+  {
+    TLockHolder Other(Paths().RunLock);
+    if (!Other.Held()) GTEST_SKIP() << "flock(1) is not available";
+    const auto Before = Snapshot(ProgramDir);
+    Click(Form1->btnBlank, (ProgramDir / "猛虎.jpg").string());
+    ExpectBusyRefusal();
+    EXPECT_EQ(Snapshot(ProgramDir), Before);
+  }
+  Boxes.clear();
+  Click(Form1->btnBlank, (ProgramDir / "猛虎.jpg").string());
+  ExpectCompletion("MENGHU_128K.supk", "128K");
+}
+
+TEST_F(RunLockTest, EveryExitReleasesTheLock) {
+  StartProgram();
+  Click(Form1->btnBlank, (ProgramDir / "猛虎.jpg").string());  // success
+  ExpectCompletion("MENGHU_128K.supk", "128K");
+  EXPECT_TRUE(LockIsFree());
+  const fs::path Png = Pictures() / "a.png";
+  ASSERT_TRUE(NoisyPicture(320, 480, 1).save(QString::fromStdString(Png.string()), "PNG"));
+  Boxes.clear();
+  Click(Form1->btnBlank, Png.string());  // refusal
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0].Text, "文件格式不对！");
+  EXPECT_TRUE(LockIsFree());
+  Boxes.clear();
+  Click(Form1->btnNoBlank, (Pictures() / "gone.jpg").string());  // exception
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0].Type, unsigned(MB_OK | MB_ICONSTOP));
+  EXPECT_TRUE(LockIsFree());
+  Boxes.clear();
+  Click(Form1->btnNoBlank, (ProgramDir / "猛虎.jpg").string());
+  ExpectCompletion("MENGHU_128K.supk", "128K");
+}
+
+TEST_F(RunTest, APickedPipeIsRefusedAtOnce) {
+  StartProgram();
+  const fs::path Fifo = Pictures() / "pipe.jpg";
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0644), 0);
+  {
+    const THangGuard Guard(60);  // the picture copy used to wait on the pipe for ever
+    Click(Form1->btnBlank, Fifo.string());
+  }
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0].Text, "Cannot open file \"" + Fifo.string() + "\". 这是一个管道，不是普通文件");
+  EXPECT_EQ(Boxes[0].Type, unsigned(MB_OK | MB_ICONSTOP));
+  EXPECT_FALSE(fs::exists(ProgramDir / "temp/YuanTu.jpg"));
 }
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "AppTestSupport.h"
 
+#include "Classes.h"
 #include "Controls.h"
+#include "TestFiles.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -41,6 +43,36 @@ TEST_F(WindowTest, SecondStartRewritesAllThreeExactly) {
   EXPECT_EQ(ReadAll(ProgramDir / "temp/zip.exe"), ResourceBytes("ZIP"));
   EXPECT_EQ(ReadAll(ProgramDir / "temp/gzip.exe"), ResourceBytes("GZIP"));
   EXPECT_EQ(ReadAll(ProgramDir / "猛虎.jpg"), ResourceBytes("MENGHU"));
+}
+
+TEST_F(WindowTest, StartOverARunningAndALockedToolRewritesThem) {
+  StartProgram();
+  CloseProgram();
+  // Another copy of the program is running its gzip and holds its zip open exclusively.
+  TRunningProgram Gzip((ProgramDir / "temp/gzip.exe").string());
+  ASSERT_TRUE(Gzip.Running());
+  WriteAll(ProgramDir / "temp/zip.exe", "the other copy's zip");
+  TFileStream Zip((ProgramDir / "temp/zip.exe").string(), fmOpenRead | fmShareExclusive);
+  StartProgram();
+  EXPECT_TRUE(Boxes.empty()) << Boxes[0].Text;
+  EXPECT_EQ(ReadAll(ProgramDir / "temp/zip.exe"), ResourceBytes("ZIP"));
+  EXPECT_EQ(ReadAll(ProgramDir / "temp/gzip.exe"), ResourceBytes("GZIP"));
+  EXPECT_EQ(FilesIn(ProgramDir / "temp"), (std::vector<std::string>{"gzip.exe", "zip.exe"}));
+}
+
+TEST_F(WindowTest, AStartTheDiskRefusesLeavesNoTruncatedProgram) {
+  fs::create_directories(ProgramDir / "temp");
+  WriteAll(ProgramDir / "temp/zip.exe", "the zip of an earlier start");
+  WriteAll(ProgramDir / "temp/gzip.exe", "the gzip of an earlier start");
+  {
+    const TFileSizeLimit Limit(4096);  // the disk takes no more than 4 KiB of a file
+    StartProgram();
+  }
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0].Text, "Stream write error\n\"" + (ProgramDir / "temp/zip.exe").string() + "\". File too large");
+  EXPECT_EQ(ReadAll(ProgramDir / "temp/zip.exe"), "the zip of an earlier start");
+  EXPECT_EQ(ReadAll(ProgramDir / "temp/gzip.exe"), "the gzip of an earlier start");
+  EXPECT_EQ(FilesIn(ProgramDir / "temp"), (std::vector<std::string>{"gzip.exe", "zip.exe"}));
 }
 
 TEST_F(WindowTest, UnwritableProgramDirectoryShowsTheErrorAndTheWindow) {

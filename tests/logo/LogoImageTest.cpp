@@ -101,7 +101,7 @@ TEST(LogoImage, EveryWriteIsChecked) {
     WriteLogoImage(Base, Frame, kCapacity128K, "/dev/full");
     FAIL() << "no error";
   } catch (const EWriteError& E) {
-    EXPECT_EQ(E.Message(), "Stream write error");
+    EXPECT_EQ(E.Message(), "Stream write error\n\"/dev/full\". No space left on device");
   }
   EXPECT_EQ(OpenDescriptorCount(), Before);
   EXPECT_THROW(WriteLogoImage(Base, Frame, kCapacity128K, Dir.Path() + "no/logo_new.img"), EFCreateError);

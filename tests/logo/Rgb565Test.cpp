@@ -168,7 +168,7 @@ TEST(SaveRgb565, AFullDiskIsAStreamWriteErrorAndNothingStaysOpen) {
     SaveRgb565(Window.WorkBitmap, "/dev/full", Window.RowBuffer, Window.ScanPtr, Window.RowPtr);
     FAIL() << "no error";
   } catch (const EWriteError& E) {
-    EXPECT_EQ(E.Message(), "Stream write error");
+    EXPECT_EQ(E.Message(), "Stream write error\n\"/dev/full\". No space left on device");
   }
   EXPECT_EQ(OpenDescriptorCount(), Before);
 }

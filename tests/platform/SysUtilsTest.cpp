@@ -109,7 +109,12 @@ TEST(CopyFile, FailuresRaiseThePlatformsErrors) {
   WriteBytes(Dir.Path() + "dst", {3});
   EXPECT_THROW(CopyFileA(Dir.Path() + "src", Dir.Path() + "dst", true), EFCreateError);
   EXPECT_EQ(ReadBytes(Dir.Path() + "dst"), TBytes{3});
-  EXPECT_THROW(CopyFileA(Dir.Path() + "src", "/dev/full", false), EWriteError);
+  try {
+    CopyFileA(Dir.Path() + "src", "/dev/full", false);
+    ADD_FAILURE() << "no write error";
+  } catch (const EWriteError& E) {
+    EXPECT_EQ(E.Message(), "Stream write error\n\"/dev/full\". No space left on device");
+  }
 }
 
 TEST(CopyFile, AnUnreadableSourceIsAnOpenError) {
