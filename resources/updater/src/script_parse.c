@@ -312,12 +312,16 @@ static struct node *node_new(struct parser *p, enum node_kind kind, int line, in
 
 static int node_add(struct parser *p, struct node *n, struct node *kid)
 {
-    struct node **k = realloc(n->kids, (n->nkids + 1) * sizeof *k);
-    if (!k) {
-        fail_nomem(p);
-        return -1;
+    /* A statement or argument list may be as long as the script: the room doubles each
+       time nkids reaches a power of two, so adding stays cheap without a capacity field. */
+    if ((n->nkids & (n->nkids - 1)) == 0) {
+        struct node **k = realloc(n->kids, (n->nkids ? 2 * n->nkids : 1) * sizeof *k);
+        if (!k) {
+            fail_nomem(p);
+            return -1;
+        }
+        n->kids = k;
     }
-    n->kids = k;
     n->kids[n->nkids++] = kid;
     if (kid->src_end > n->src_end)
         n->src_end = kid->src_end;
