@@ -203,6 +203,33 @@ class Cases:
         expect(not any(t == "a" for t in res.printed()), "a script that does not parse ran", res)
         self.untouched(res)
 
+    def case_deep_script(self):
+        # Scripts as long as the updater takes (1 MiB) that would build deep trees: each is
+        # refused with the place where it gets too deep, never a crash, and nothing runs.
+        # The deepest accepted chain runs.
+        def fill(head, piece, tail=b""):
+            return head + piece * ((1024 * 1024 - len(head) - len(tail)) // len(piece)) + tail
+        too_deep = "expression too deep (more than 1000 levels of operators and calls)"
+        nested = "expressions nested too deeply"
+        shapes = [
+            ("plus chain", fill(b"ui_print(a", b"+a", b");\n"), 4,
+             ["updater script: line 1, column 2005: " + too_deep]),
+            ("and chain", fill(b"assert(a", b"\n&& a", b")"), 4,
+             ["updater script: line 999, column 1: " + too_deep]),
+            ("not chain", fill(b"ui_print(", b"!", b"a)"), 4,
+             ["updater script: line 1, column 108: " + nested]),
+            ("parentheses", fill(b"ui_print(", b"("), 4,
+             ["updater script: line 1, column 109: " + nested]),
+            ("nested if", fill(b"", b"if "), 4, ["updater script: line 1, column 301: " + nested]),
+            ("deepest chain", b"ui_print(a" + b"+a" * 997 + b")", 0, ["a" * 998]),
+        ]
+        for name, script, code, printed in shapes:
+            pkg = repack(self.supk, self.path("deep.zip"), {SCRIPT_ENTRY: script})
+            res = self.run(pkg)
+            expect(res.returncode == code, "%s: exit code is not %d" % (name, code), res)
+            expect(res.printed() == printed, name + ": not what was expected on the screen", res)
+            self.untouched(res)
+
     def case_missing_package(self):
         res = self.run(None)
         expect(res.returncode == 2, "exit code is not 2", res)

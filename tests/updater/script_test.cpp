@@ -201,4 +201,93 @@ TEST(Script, DeepNestingIsRefusedNotCrashed)
     EXPECT_NE(h.run(std::string(5000, '!') + "\"x\"").find("nested too deeply"), std::string::npos);
 }
 
+// Shapes that build a deep tree or a long list, each as long as the updater takes a script
+// (1 MiB): deep ones are refused with the place where they pass the bound, long flat ones run.
+constexpr size_t kLargestScript = 1024 * 1024;
+
+std::string Repeated(const std::string &head, const std::string &piece, const std::string &tail)
+{
+    std::string text = head;
+    text.reserve(kLargestScript);
+    for (size_t n = (kLargestScript - head.size() - tail.size()) / piece.size(); n > 0; --n)
+        text += piece;
+    return text + tail;
+}
+
+std::string Chain(const char *op, size_t operators)
+{
+    std::string text = "ui_print(a";
+    for (size_t i = 0; i < operators; ++i)
+        text += std::string(op) + "a";
+    return text + ")";
+}
+
+struct ShapeCase {
+    const char *name;
+    std::string (*make)();
+    const char *error;     // "" for a script that runs
+    size_t printedBytes;   // what it shows when it runs
+};
+
+void PrintTo(const ShapeCase &c, std::ostream *os) { *os << c.name; }
+
+class Shapes : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(Shapes, AreRefusedWithTheirPlaceOrRun)
+{
+    FakeHost h;
+    EXPECT_EQ(h.run(GetParam().make()), GetParam().error);
+    size_t printed = 0;
+    for (const auto &text : h.printed)
+        printed += text.size();
+    EXPECT_EQ(printed, GetParam().printedBytes);
+}
+
+#define TOO_DEEP "expression too deep (more than 1000 levels of operators and calls)"
+#define NESTED "expressions nested too deeply"
+
+INSTANTIATE_TEST_SUITE_P(
+    Script, Shapes,
+    testing::Values(
+        ShapeCase{"PlusChain", [] { return Repeated("ui_print(a", "+a", ");"); },
+                  "parse: line 1, column 2005: " TOO_DEEP, 0},
+        ShapeCase{"AndChainOnePerLine", [] { return Repeated("assert(a", "\n&& a", ")"); },
+                  "parse: line 999, column 1: " TOO_DEEP, 0},
+        ShapeCase{"OrChain", [] { return Repeated("ui_print(\"\"", " || \"\"", ")"); },
+                  "parse: line 1, column 5995: " TOO_DEEP, 0},
+        ShapeCase{"EqualsChainAsAStatement", [] { return Repeated("a", "==a", ""); },
+                  "parse: line 1, column 2996: " TOO_DEEP, 0},
+        ShapeCase{"NotEqualsOfJoins", [] { return Repeated("a", "!=a+a", ""); },
+                  "parse: line 1, column 4987: " TOO_DEEP, 0},
+        // Each chain and the nesting are short; together they are too deep.
+        ShapeCase{"ChainsInsideParentheses",
+                  [] {
+                      std::string text = "ui_print(" + std::string(10, '(') + "a";
+                      for (int group = 0; group < 10; ++group) {
+                          for (int i = 0; i < 150; ++i)
+                              text += "+a";
+                          text += ")";
+                      }
+                      return text + ")";
+                  },
+                  "parse: line 1, column 2021: " TOO_DEEP, 0},
+        ShapeCase{"NotChain", [] { return Repeated("ui_print(", "!", "a)"); },
+                  "parse: line 1, column 108: " NESTED, 0},
+        ShapeCase{"Parentheses", [] { return Repeated("ui_print(", "(", ""); },
+                  "parse: line 1, column 109: " NESTED, 0},
+        ShapeCase{"NestedIf", [] { return Repeated("", "if ", ""); }, "parse: line 1, column 301: " NESTED, 0},
+        ShapeCase{"NestedElseIf", [] { return Repeated("", "if a then b else ", ""); },
+                  "parse: line 1, column 1687: " NESTED, 0},
+        ShapeCase{"NestedCalls", [] { return Repeated("", "ui_print(", ""); },
+                  "parse: line 1, column 901: " NESTED, 0},
+        ShapeCase{"ChainAtTheBound", [] { return Chain("+", 997); }, "", 998},
+        ShapeCase{"ChainOneOverTheBound", [] { return Chain("+", 998); },
+                  "parse: line 1, column 2005: " TOO_DEEP, 0},
+        ShapeCase{"OrChainAtTheBound", [] { return Chain(" || ", 997); }, "", 1},
+        ShapeCase{"Statements", [] { return Repeated("", "ui_print(a);", ""); }, "", 87381},
+        ShapeCase{"Arguments", [] { return Repeated("ui_print(a", ",a", ")"); }, "", 524283},
+        ShapeCase{"EmptyStatements", [] { return Repeated("", ";", ""); }, "", 0},
+        ShapeCase{"Comments", [] { return Repeated("", "#\n", "ui_print(a)"); }, "", 1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -26,6 +26,12 @@ enum node_kind {
     NODE_IF
 };
 
+/* The deepest tree a script may build: every operator of a chain like a + b + c is one
+   level more, as are a call, '!', 'if' and a statement list. The parser refuses a deeper
+   one, so that evaluation, which recurses once a level, stays far from the end of a small
+   recovery stack. */
+#define SCRIPT_MAX_DEPTH 1000
+
 struct builtin;
 
 struct node {
@@ -37,12 +43,17 @@ struct node {
     const struct builtin *fn;    /* NODE_CALL */
     struct node **kids;          /* NODE_IF: condition, then, else (may be NULL) */
     size_t nkids;
+    int depth;                   /* levels of the tree from here down; 1 for a leaf */
+    struct node *made_before;    /* the script's previous node, see struct script */
 };
 
 struct script {
     char *source;
     size_t source_len;
     struct node *root;
+    /* Every node, newest first: the script frees them in a loop, since walking a tree
+       could recurse too deep, and a half-built tree goes with them. */
+    struct node *nodes;
 };
 
 struct value {

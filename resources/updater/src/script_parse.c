@@ -9,6 +9,9 @@
    recursive descent far from the end of a small recovery stack. */
 #define MAX_DEPTH 100
 
+#define STRINGIFY_(x) #x
+#define STRINGIFY(x) STRINGIFY_(x)
+
 enum token_kind {
     TOK_EOF,
     TOK_STRING,
@@ -43,7 +46,9 @@ struct parser {
     int line, column;
     const struct builtin *table;
     struct token tok;
-    int depth;
+    struct script *script; /* owns every node made */
+    int depth;             /* nesting of the recursive descent */
+    int level;             /* nodes above the expression being parsed */
     int failed;
     struct upd_error *err;
 };
@@ -286,17 +291,7 @@ static void fail_expected(struct parser *p, const char *expected)
     fail_at(p, p->tok.line, p->tok.column, "expected ", detail);
 }
 
-static void node_free(struct node *n)
-{
-    if (!n)
-        return;
-    for (size_t i = 0; i < n->nkids; i++)
-        node_free(n->kids[i]);
-    free(n->kids);
-    free(n->text);
-    free(n);
-}
-
+/* The node belongs to the script from here on, whatever becomes of the parse. */
 static struct node *node_new(struct parser *p, enum node_kind kind, int line, int column, size_t begin)
 {
     struct node *n = calloc(1, sizeof *n);
@@ -309,22 +304,42 @@ static struct node *node_new(struct parser *p, enum node_kind kind, int line, in
     n->column = column;
     n->src_begin = begin;
     n->src_end = begin;
+    n->depth = 1;
+    n->made_before = p->script->nodes;
+    p->script->nodes = n;
     return n;
 }
 
 static int node_add(struct parser *p, struct node *n, struct node *kid)
 {
-    struct node **k = realloc(n->kids, (n->nkids + 1) * sizeof *k);
-    if (!k) {
-        node_free(kid);
-        fail_nomem(p);
-        return -1;
+    /* A statement or argument list may be as long as the script: the room doubles each
+       time nkids reaches a power of two, so adding stays cheap without a capacity field. */
+    if ((n->nkids & (n->nkids - 1)) == 0) {
+        struct node **k = realloc(n->kids, (n->nkids ? 2 * n->nkids : 1) * sizeof *k);
+        if (!k) {
+            fail_nomem(p);
+            return -1;
+        }
+        n->kids = k;
     }
-    n->kids = k;
     n->kids[n->nkids++] = kid;
-    if (kid && kid->src_end > n->src_end)
+    if (kid->src_end > n->src_end)
         n->src_end = kid->src_end;
+    if (kid->depth >= n->depth)
+        n->depth = kid->depth + 1;
     return 0;
+}
+
+/* Refuses n where the tree, with the levels above it, would get too deep. A chain grows
+   from below, so it is checked at every operator and blamed on the one that passes the
+   bound. */
+static int check_depth(struct parser *p, const struct node *n, int line, int column)
+{
+    if (n->depth <= SCRIPT_MAX_DEPTH - p->level)
+        return 0;
+    fail_at(p, line, column,
+            "expression too deep (more than " STRINGIFY(SCRIPT_MAX_DEPTH) " levels of operators and calls)", NULL);
+    return -1;
 }
 
 static struct node *parse_expr(struct parser *p);
@@ -340,25 +355,24 @@ static struct node *parse_seq(struct parser *p)
     struct node *seq = node_new(p, NODE_SEQ, p->tok.line, p->tok.column, p->tok.begin);
     if (!seq)
         return NULL;
+    p->level++;
     if (starts_expr(p->tok.kind)) {
         struct node *e = parse_expr(p);
-        if (!e || node_add(p, seq, e) != 0)
-            goto fail;
+        if (e)
+            node_add(p, seq, e);
     }
-    while (p->tok.kind == TOK_SEMI) {
+    while (!p->failed && p->tok.kind == TOK_SEMI) {
         next_token(p);
-        if (p->failed)
-            goto fail;
-        if (starts_expr(p->tok.kind)) {
+        if (!p->failed && starts_expr(p->tok.kind)) {
             struct node *e = parse_expr(p);
-            if (!e || node_add(p, seq, e) != 0)
-                goto fail;
+            if (e)
+                node_add(p, seq, e);
         }
     }
+    p->level--;
+    if (p->failed || check_depth(p, seq, seq->line, seq->column) != 0)
+        return NULL;
     return seq;
-fail:
-    node_free(seq);
-    return NULL;
 }
 
 static const struct builtin *find_builtin(const struct builtin *table, const char *name)
@@ -376,22 +390,24 @@ static struct node *parse_call(struct parser *p, struct node *call)
     if (p->failed)
         return NULL;
     if (p->tok.kind != TOK_RPAREN) {
+        p->level++;
         for (;;) {
             struct node *arg = parse_expr(p);
             if (!arg || node_add(p, call, arg) != 0)
-                return NULL;
+                break;
             if (p->tok.kind == TOK_COMMA) {
                 next_token(p);
                 if (p->failed)
-                    return NULL;
+                    break;
                 continue;
             }
-            if (p->tok.kind != TOK_RPAREN) {
+            if (p->tok.kind != TOK_RPAREN)
                 fail_expected(p, "',' or ')'");
-                return NULL;
-            }
             break;
         }
+        p->level--;
+        if (p->failed)
+            return NULL;
     }
     call->src_end = p->tok.end;
     next_token(p);
@@ -416,7 +432,35 @@ static struct node *parse_call(struct parser *p, struct node *call)
         return NULL;
     }
     call->fn = fn;
-    return call;
+    return check_depth(p, call, call->line, call->column) == 0 ? call : NULL;
+}
+
+/* After 'if': the condition, the then part and an else part, up to 'endif'. */
+static struct node *parse_if_parts(struct parser *p, struct node *n)
+{
+    next_token(p);
+    struct node *cond = p->failed ? NULL : parse_seq(p);
+    if (!cond || node_add(p, n, cond) != 0)
+        return NULL;
+    if (p->tok.kind != TOK_THEN) {
+        fail_expected(p, "'then'");
+        return NULL;
+    }
+    next_token(p);
+    struct node *then_part = p->failed ? NULL : parse_seq(p);
+    if (!then_part || node_add(p, n, then_part) != 0)
+        return NULL;
+    if (p->tok.kind == TOK_ELSE) {
+        next_token(p);
+        struct node *else_part = p->failed ? NULL : parse_seq(p);
+        if (!else_part || node_add(p, n, else_part) != 0)
+            return NULL;
+    }
+    if (p->tok.kind != TOK_ENDIF) {
+        fail_expected(p, "'endif'");
+        return NULL;
+    }
+    return n;
 }
 
 static struct node *parse_primary(struct parser *p)
@@ -436,18 +480,13 @@ static struct node *parse_primary(struct parser *p)
         t->text.data = NULL;
         t->text.len = t->text.cap = 0;
         next_token(p);
-        if (p->failed) {
-            node_free(n);
+        if (p->failed)
             return NULL;
-        }
         if (is_word && t->kind == TOK_LPAREN) {
             n->kind = NODE_CALL;
-            if (!parse_call(p, n)) {
-                node_free(n);
-                return NULL;
-            }
+            return parse_call(p, n);
         }
-        return n;
+        return check_depth(p, n, line, column) == 0 ? n : NULL;
     }
     if (t->kind == TOK_LPAREN) {
         next_token(p);
@@ -458,52 +497,27 @@ static struct node *parse_primary(struct parser *p)
             return NULL;
         if (p->tok.kind != TOK_RPAREN) {
             fail_expected(p, "')'");
-            node_free(e);
             return NULL;
         }
         e->src_begin = begin; /* messages quote the parentheses too */
         e->src_end = p->tok.end;
         next_token(p);
-        if (p->failed) {
-            node_free(e);
-            return NULL;
-        }
-        return e;
+        return p->failed ? NULL : e;
     }
     if (t->kind == TOK_IF) {
         struct node *n = node_new(p, NODE_IF, line, column, begin);
         if (!n)
             return NULL;
-        next_token(p);
-        struct node *cond = p->failed ? NULL : parse_seq(p);
-        if (!cond || node_add(p, n, cond) != 0)
-            goto fail_if;
-        if (p->tok.kind != TOK_THEN) {
-            fail_expected(p, "'then'");
-            goto fail_if;
-        }
-        next_token(p);
-        struct node *then_part = p->failed ? NULL : parse_seq(p);
-        if (!then_part || node_add(p, n, then_part) != 0)
-            goto fail_if;
-        if (p->tok.kind == TOK_ELSE) {
-            next_token(p);
-            struct node *else_part = p->failed ? NULL : parse_seq(p);
-            if (!else_part || node_add(p, n, else_part) != 0)
-                goto fail_if;
-        }
-        if (p->tok.kind != TOK_ENDIF) {
-            fail_expected(p, "'endif'");
-            goto fail_if;
-        }
+        p->level++;
+        n = parse_if_parts(p, n);
+        p->level--;
+        if (!n)
+            return NULL;
         n->src_end = p->tok.end;
         next_token(p);
-        if (p->failed)
-            goto fail_if;
+        if (p->failed || check_depth(p, n, line, column) != 0)
+            return NULL;
         return n;
-    fail_if:
-        node_free(n);
-        return NULL;
     }
     fail_expected(p, "an expression");
     return NULL;
@@ -521,12 +535,12 @@ static struct node *parse_unary(struct parser *p)
     if (!n)
         return NULL;
     next_token(p);
+    p->level++;
     struct node *operand = p->failed ? NULL : parse_unary(p);
+    p->level--;
     p->depth--;
-    if (!operand || node_add(p, n, operand) != 0) {
-        node_free(n);
+    if (!operand || node_add(p, n, operand) != 0 || check_depth(p, n, n->line, n->column) != 0)
         return NULL;
-    }
     return n;
 }
 
@@ -539,20 +553,16 @@ static struct node *parse_binary(struct parser *p, parse_level operand, enum tok
     struct node *left = operand(p);
     while (left && (p->tok.kind == op1 || p->tok.kind == op2)) {
         enum node_kind kind = p->tok.kind == op1 ? kind1 : kind2;
+        int line = p->tok.line, column = p->tok.column;
         struct node *n = node_new(p, kind, left->line, left->column, left->src_begin);
-        if (!n || node_add(p, n, left) != 0) {
-            if (n)
-                node_free(n);
-            else
-                node_free(left);
+        if (!n || node_add(p, n, left) != 0)
             return NULL;
-        }
         next_token(p);
+        p->level++;
         struct node *right = p->failed ? NULL : operand(p);
-        if (!right || node_add(p, n, right) != 0) {
-            node_free(n);
+        p->level--;
+        if (!right || node_add(p, n, right) != 0 || check_depth(p, n, line, column) != 0)
             return NULL;
-        }
         left = n;
     }
     return left;
@@ -611,6 +621,7 @@ struct script *script_parse(const char *src, size_t len, const struct builtin *t
     s->source[len] = '\0';
     s->source_len = len;
     p.src = s->source;
+    p.script = s;
 
     next_token(&p);
     if (!p.failed)
@@ -623,8 +634,6 @@ struct script *script_parse(const char *src, size_t len, const struct builtin *t
     }
     strbuf_free(&p.tok.text);
     if (p.failed) {
-        node_free(s->root);
-        s->root = NULL;
         script_free(s);
         return NULL;
     }
@@ -635,7 +644,13 @@ void script_free(struct script *s)
 {
     if (!s)
         return;
-    node_free(s->root);
+    while (s->nodes) {
+        struct node *n = s->nodes;
+        s->nodes = n->made_before;
+        free(n->kids);
+        free(n->text);
+        free(n);
+    }
     free(s->source);
     free(s);
 }

@@ -148,8 +148,9 @@ int script_eval(struct run_ctx *ctx, const struct node *n, struct value *out)
 {
     out->s = NULL;
     out->len = 0;
-    /* The parser bounds the nesting; this guards functions that evaluate on their own. */
-    if (++ctx->depth > 400) {
+    /* The parser bounds the tree's depth, so a parsed script never gets here; this guards
+       functions that evaluate on their own. */
+    if (++ctx->depth > SCRIPT_MAX_DEPTH) {
         ctx->depth--;
         return script_abort(ctx, "expressions nested too deeply");
     }
