@@ -248,15 +248,12 @@ void DecodeRows(const TLayout& L, const std::uint8_t* Data, const TRowWriter& W)
   }
 }
 
-// RLE4 and RLE8. Pixels that a delta or an early end of line skips keep palette entry 0, the
-// background the runs are drawn on. A run or escape that reaches outside the bitmap, or data
+// RLE4 and RLE8. Pixels that a delta or an early end of line skips are no part of the picture
+// and stay black, as in Qt's reader (palette entry 0 would be an arbitrary colour). A run or escape that reaches outside the bitmap, or data
 // that stops before its end-of-bitmap escape, refuses the file.
 void DecodeRle(const TLayout& L, const std::uint8_t* Data, const TRowWriter& W) {
-  if (L.Colours == 0) Invalid();
-  for (std::size_t Y = 0; Y < static_cast<std::size_t>(L.Height); ++Y) {
-    std::uint8_t* Out = W.Row(Y);
-    for (int X = 0; X < L.Width; ++X) TRowWriter::Put(Out + X * 3, L.Palette[0]);
-  }
+  for (std::size_t Y = 0; Y < static_cast<std::size_t>(L.Height); ++Y)
+    std::memset(W.Row(Y), 0, static_cast<std::size_t>(L.Width) * 3);
   const bool Four = L.Compression == kRle4;
   const std::size_t Width = static_cast<std::size_t>(L.Width), Height = static_cast<std::size_t>(L.Height);
   std::size_t P = L.Offset, X = 0, Y = 0;
