@@ -240,8 +240,8 @@ void DecodeRows(const TLayout& L, const std::uint8_t* Data, const TRowWriter& W)
         }
         default: {
           const std::uint8_t* Q = In + X * 4;
-          const std::uint32_t P = Q[0] | static_cast<std::uint32_t>(Q[1]) << 8 | static_cast<std::uint32_t>(Q[2]) << 16 |
-                                  static_cast<std::uint32_t>(Q[3]) << 24;
+          const std::uint32_t P = Q[0] | static_cast<std::uint32_t>(Q[1]) << 8 |
+                                  static_cast<std::uint32_t>(Q[2]) << 16 | static_cast<std::uint32_t>(Q[3]) << 24;
           TRowWriter::Put(Out, {L.Blue.Of(P), L.Green.Of(P), L.Red.Of(P)});
         }
       }
@@ -249,8 +249,9 @@ void DecodeRows(const TLayout& L, const std::uint8_t* Data, const TRowWriter& W)
 }
 
 // RLE4 and RLE8. Pixels that a delta or an early end of line skips are no part of the picture
-// and stay black, as in Qt's reader (palette entry 0 would be an arbitrary colour). A run or escape that reaches outside the bitmap, or data
-// that stops before its end-of-bitmap escape, refuses the file.
+// and stay black: palette entry 0 would be an arbitrary colour, and the format leaves them
+// undefined. A run or escape that reaches outside the bitmap, or data that stops before its
+// end-of-bitmap escape, refuses the file.
 void DecodeRle(const TLayout& L, const std::uint8_t* Data, const TRowWriter& W) {
   for (std::size_t Y = 0; Y < static_cast<std::size_t>(L.Height); ++Y)
     std::memset(W.Row(Y), 0, static_cast<std::size_t>(L.Width) * 3);

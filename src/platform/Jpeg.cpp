@@ -212,7 +212,8 @@ void TJPEGImage::LoadFromStream(TStream& Stream) {
   if (Picture.isNull())
     throw EInvalidGraphic("内存不足，无法解码 " + std::to_string(D->Info.output_width) + " × " +
                           std::to_string(D->Info.output_height) + " 的图片");
-  if (!StepReadRows(D.get(), Picture.bits(), Picture.bytesPerLine()) || !StepFinish(D.get())) throw EJPEG(D->Error.Code);
+  if (!StepReadRows(D.get(), Picture.bits(), Picture.bytesPerLine()) || !StepFinish(D.get()))
+    throw EJPEG(D->Error.Code);
   if (D->Info.output_components == 4) CmykToRgb(Picture);
   FImage = std::move(Picture);
 }

@@ -296,8 +296,8 @@ public:
   explicit TEndlessStream(TBytes Head) : FHead(std::move(Head)) {}
   std::int64_t Read(void* Buffer, std::int64_t Count) override {
     std::int64_t N = 0;
-    for (; N < Count; ++N, ++FPosition)
-      static_cast<std::uint8_t*>(Buffer)[N] = FPosition < static_cast<std::int64_t>(FHead.size()) ? FHead[FPosition] : 0;
+    const auto HeadSize = static_cast<std::int64_t>(FHead.size());
+    for (; N < Count; ++N, ++FPosition) static_cast<std::uint8_t*>(Buffer)[N] = FPosition < HeadSize ? FHead[FPosition] : 0;
     Taken += N;
     return N;
   }

@@ -178,8 +178,10 @@ TBytes PlainRow(const TTestPicture& P, int Y, const TBmpSpec& S, const TBytes& N
   for (int X = 0; X < P.Width; ++X) {
     const TRgb C = P.At(X, Y);
     std::uint32_t V = Field(C.R, M.R) | Field(C.G, M.G) | Field(C.B, M.B);
-    if (S.RandomTopByte) V |= (static_cast<std::uint32_t>(Noise[static_cast<std::size_t>(X) % Noise.size()]) << 24) & ~(M.R | M.G | M.B);
-    for (int I = 0; I < S.Bits / 8; ++I) R[static_cast<std::size_t>(X) * (S.Bits / 8) + I] = static_cast<std::uint8_t>(V >> (8 * I));
+    if (S.RandomTopByte)
+      V |= (static_cast<std::uint32_t>(Noise[static_cast<std::size_t>(X) % Noise.size()]) << 24) & ~(M.R | M.G | M.B);
+    const std::size_t Bytes = static_cast<std::size_t>(S.Bits / 8);
+    for (std::size_t I = 0; I < Bytes; ++I) R[static_cast<std::size_t>(X) * Bytes + I] = static_cast<std::uint8_t>(V >> (8 * I));
   }
   return R;
 }
@@ -188,7 +190,9 @@ TBytes PlainRow(const TTestPicture& P, int Y, const TBmpSpec& S, const TBytes& N
 // palette entry 0 (within a row and on to the next row), end of line, end of bitmap.
 TBytes RleData(const TTestPicture& P, bool Four) {
   const int W = P.Width, H = P.Height;
-  auto At = [&](int X, int FileRow) -> std::uint8_t { return P.Index[static_cast<std::size_t>(H - 1 - FileRow) * W + X]; };
+  auto At = [&](int X, int FileRow) -> std::uint8_t {
+    return P.Index[static_cast<std::size_t>(H - 1 - FileRow) * W + X];
+  };
   auto Zeros = [&](int X, int FileRow) {
     int N = 0;
     while (X + N < W && At(X + N, FileRow) == 0) ++N;
