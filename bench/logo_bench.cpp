@@ -1,11 +1,15 @@
 // The picture intake and the raw frame, the steps of a run that depend on the picture.
 // Targets: intake of a 320 × 480 baseline JPEG of about 16 KB under 5 ms; the frame of a
-// 320 × 480 picture under 1 ms.
+// 320 × 480 picture under 1 ms. The BMP intake is shown beside Qt's reader of the same file,
+// the reader the program used before its own.
+#include "BmpMaker.h"
 #include "Jpeg.h"
 #include "JpegMaker.h"
 #include "PictureIntake.h"
 #include "Rgb565.h"
 #include "TestFiles.h"
+
+#include <QImageReader>
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +30,35 @@ void BM_IntakeJpeg320x480(benchmark::State& State) {
   State.counters["jpeg_bytes"] = static_cast<double>(File.size());
 }
 BENCHMARK(BM_IntakeJpeg320x480)->Unit(benchmark::kMillisecond);
+
+void IntakeBmp(benchmark::State& State, TBmpKind Kind) {
+  TTempDir Dir;
+  const TBytes File = MakeBmp(MakePattern(320, 480, 256, 42), Kind);
+  WriteBytes(Dir.Path() + "YuanTu.bmp", File);
+  TBitmap Source, Work;
+  for (auto _ : State) {
+    Source.LoadFromFile(Dir.Path() + "YuanTu.bmp");
+    DrawIntoWorkBitmap(Work, Source);
+    benchmark::DoNotOptimize(Work.ScanLine(0));
+  }
+  State.counters["bmp_bytes"] = static_cast<double>(File.size());
+}
+void BM_IntakeBmp24_320x480(benchmark::State& State) { IntakeBmp(State, TBmpKind::Bits24); }
+BENCHMARK(BM_IntakeBmp24_320x480)->Unit(benchmark::kMillisecond);
+void BM_IntakeBmp8_320x480(benchmark::State& State) { IntakeBmp(State, TBmpKind::Bits8); }
+BENCHMARK(BM_IntakeBmp8_320x480)->Unit(benchmark::kMillisecond);
+void BM_IntakeBmpRle8_320x480(benchmark::State& State) { IntakeBmp(State, TBmpKind::Rle8); }
+BENCHMARK(BM_IntakeBmpRle8_320x480)->Unit(benchmark::kMillisecond);
+
+void BM_QtReaderBmp24_320x480(benchmark::State& State) {
+  TTempDir Dir;
+  WriteBytes(Dir.Path() + "YuanTu.bmp", MakeBmp(MakePattern(320, 480, 256, 42), TBmpKind::Bits24));
+  for (auto _ : State) {
+    QImageReader Reader(QString::fromStdString(Dir.Path() + "YuanTu.bmp"), "bmp");
+    benchmark::DoNotOptimize(Reader.read().constBits());
+  }
+}
+BENCHMARK(BM_QtReaderBmp24_320x480)->Unit(benchmark::kMillisecond);
 
 // Target "" writes the frame into the benchmark's folder; "/dev/null" shows the conversion and
 // the row writes without a file system, to tell the program's share from the disk's.

@@ -1,6 +1,6 @@
 #pragma once
 // Streams in the manner of the VCL's: a file stream over a POSIX descriptor, a
-// read-only memory stream over an embedded data file, and the block helpers that raise
+// read-only memory stream over an embedded data file or bytes in memory, and the block helpers that raise
 // instead of returning short counts.
 #include <cstdint>
 #include <string>
@@ -108,6 +108,12 @@ public:
 protected:
   std::vector<std::uint8_t> FData;
   std::int64_t FPosition = 0;
+};
+
+// A read-only stream over bytes handed over whole, such as a picture received in memory.
+class TBytesStream : public TCustomMemoryStream {
+public:
+  explicit TBytesStream(std::vector<std::uint8_t> Bytes) { FData = std::move(Bytes); }
 };
 
 // An embedded data file, found by its name in any letter case ("Supk" finds SUPK).

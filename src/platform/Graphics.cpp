@@ -1,67 +1,18 @@
 #include "Graphics.h"
 
+#include "BmpReader.h"
+#include "Classes.h"
 #include "Exceptions.h"
 #include "SysUtils.h"
 
-#include <QImageReader>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-const char kInvalidBitmap[] = "Bitmap image is not valid";
-
-// Qt's own cap (128 MB by default) would refuse a picture that our side limit allows:
-// 8196 × 8196 at 32 bits is about 269 MB.
-constexpr int kReaderAllocationLimitMb = 300;
-
 QImage::Format FormatOf(TPixelFormat Format) {
   return Format == pf24bit ? QImage::Format_BGR888 : QImage::Format_RGB32;
-}
-
-// The width and height a BMP file declares, read byte by byte from its info header (the
-// 12-byte OS/2 form or the 40-byte and longer Windows forms); false when there is none.
-// Qt's reader gives up silently on very large sizes; this lets us say why.
-bool DeclaredBmpSize(const std::uint8_t* H, std::size_t N, long long& Width, long long& Height) {
-  auto U16 = [H](std::size_t I) { return static_cast<std::uint32_t>(H[I] | (H[I + 1] << 8)); };
-  auto U32 = [&](std::size_t I) { return U16(I) | (U16(I + 2) << 16); };
-  if (N < 26 || H[0] != 'B' || H[1] != 'M') return false;
-  const std::uint32_t InfoSize = U32(14);
-  if (InfoSize == 12) {
-    Width = U16(18);
-    Height = U16(20);
-  } else if (InfoSize >= 40) {
-    Width = static_cast<std::int32_t>(U32(18));
-    Height = static_cast<std::int32_t>(U32(22));
-    if (Height < 0) Height = -Height;  // top-down rows
-  } else {
-    return false;
-  }
-  return true;
-}
-
-// Opens the file ourselves first: a missing or unreadable file gets the platform's open error
-// with the system's reason, not a decoding error. A declared size over the limit is refused
-// here, before Qt sees the file.
-void CheckBmpFile(const std::string& FileName) {
-  const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (Fd < 0) throw EFOpenError(ExpandFileName(FileName), errno);
-  std::uint8_t Header[26];
-  std::size_t N = 0;
-  while (N < sizeof Header) {
-    const ssize_t R = ::read(Fd, Header + N, sizeof Header - N);
-    if (R < 0 && errno == EINTR) continue;
-    if (R <= 0) break;
-    N += static_cast<std::size_t>(R);
-  }
-  ::close(Fd);
-  long long Width = 0, Height = 0;
-  if (DeclaredBmpSize(Header, N, Width, Height)) CheckPictureSize(Width, Height);
 }
 
 // Fills Row (Count pixels, B, G, R) from line Line of Source, whose format is one of those
@@ -145,29 +96,50 @@ TBitmap::TBitmap() : FCanvas(*this) {}
 
 TBitmap::~TBitmap() = default;
 
-void TBitmap::LoadFromFile(const std::string& FileName) {
-  CheckBmpFile(FileName);
-  // The content decides nothing: a file that is not a BMP is invalid, whatever it holds.
-  QImageReader Reader(QString::fromStdString(FileName), "bmp");
-  Reader.setAutoDetectImageFormat(false);
-  Reader.setDecideFormatFromContent(false);
-  // Qt gives the height of a top-down BMP as a negative number.
-  const QSize Declared = Reader.size();
-  if (Declared.width() <= 0 || Declared.height() == 0) throw EInvalidGraphic(kInvalidBitmap);
-  CheckPictureSize(Declared.width(), std::abs(static_cast<long long>(Declared.height())));
+void TGraphic::LoadFromFile(const std::string& FileName) {
+  TFileStream File(FileName, fmOpenRead | fmShareDenyNone);
+  LoadFromStream(File);
+}
 
-  const int OldLimit = QImageReader::allocationLimit();
-  QImageReader::setAllocationLimit(kReaderAllocationLimitMb);
-  QImage Picture = Reader.read();
-  QImageReader::setAllocationLimit(OldLimit);
-  if (Picture.isNull() || Picture.width() > kMaxPictureSide || Picture.height() > kMaxPictureSide)
-    throw EInvalidGraphic(kInvalidBitmap);
+namespace {
+// Up to Count bytes from the stream; fewer where it ends (or fails: the decoder then finds
+// the picture cut short).
+std::vector<std::uint8_t> ReadUpTo(TStream& Stream, std::size_t Count) {
+  std::vector<std::uint8_t> Bytes(Count);
+  std::size_t Got = 0;
+  while (Got < Count) {
+    const std::int64_t N = Stream.Read(Bytes.data() + Got, static_cast<std::int64_t>(Count - Got));
+    if (N <= 0) break;
+    Got += static_cast<std::size_t>(N);
+  }
+  Bytes.resize(Got);
+  return Bytes;
+}
+}  // namespace
 
+void TBitmap::LoadFromStream(TStream& Stream) {
+  const std::int64_t Left = Stream.Size() - Stream.Position();
+  if (Left < 0 || static_cast<std::uint64_t>(Left) > kMaxBmpFileSize) {
+    // Only the headers: an oversize picture is refused with its size, anything else as invalid.
+    const std::vector<std::uint8_t> Head = ReadUpTo(Stream, kBmpHeadersSize);
+    DecodeBmp(Head.data(), Head.size(), [](int, int, std::size_t&) -> std::uint8_t* {
+      throw EInvalidGraphic("Bitmap image is not valid");
+    });
+    throw EInvalidGraphic("Bitmap image is not valid");
+  }
+  const std::vector<std::uint8_t> File = ReadUpTo(Stream, static_cast<std::size_t>(Left));
+  QImage Picture;
+  DecodeBmp(File.data(), File.size(), [&Picture](int Width, int Height, std::size_t& Stride) {
+    Picture = QImage(Width, Height, QImage::Format_BGR888);
+    if (Picture.isNull())
+      throw EInvalidGraphic("内存不足，无法建立 " + std::to_string(Width) + " × " + std::to_string(Height) + " 的位图");
+    Stride = static_cast<std::size_t>(Picture.bytesPerLine());
+    return Picture.bits();
+  });
   FImage = std::move(Picture);
   FWidth = FImage.width();
   FHeight = FImage.height();
-  // A loaded picture keeps its own format until PixelFormat is set.
-  FPixelFormat = FImage.depth() == 24 ? pf24bit : FImage.depth() == 32 ? pf32bit : pfDevice;
+  FPixelFormat = pf24bit;
 }
 
 void TBitmap::SetWidth(int Value) { Resize(Value, FHeight); }

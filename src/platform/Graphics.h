@@ -1,12 +1,14 @@
 #pragma once
 // Picture objects in the manner of the VCL: the abstract TGraphic, and TBitmap
-// over Qt's image reader. A TBitmap can also be a drawing target (the 24-bit working bitmap):
+// with its own strict BMP reader (BmpReader.h). A TBitmap can also be a drawing target (the 24-bit working bitmap):
 // its rows are then blue, green, red bytes, the top row first.
 #include <QImage>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+
+class TStream;
 
 // The longest side a picture may have: the row buffer of the frame writer holds this many
 // pixels. Larger pictures are refused from their header, before any large allocation.
@@ -23,10 +25,12 @@ public:
   TGraphic& operator=(const TGraphic&) = delete;
   virtual ~TGraphic() = default;
 
-  // Raises EFOpenError for a file that cannot be opened, EInvalidGraphic (or a subclass) for
-  // content the object cannot read or a picture that is too large. On failure the object
-  // keeps its previous picture.
-  virtual void LoadFromFile(const std::string& FileName) = 0;
+  // Reads the picture from the stream's position on. Raises EInvalidGraphic (or a subclass)
+  // for content the object cannot read whole or a picture that is too large. On failure the
+  // object keeps its previous picture.
+  virtual void LoadFromStream(TStream& Stream) = 0;
+  // LoadFromStream on the file; EFOpenError for a file that cannot be opened.
+  virtual void LoadFromFile(const std::string& FileName);
   virtual int Width() const = 0;
   virtual int Height() const = 0;
   virtual bool Empty() const = 0;
@@ -59,9 +63,10 @@ public:
   TBitmap();
   ~TBitmap() override;
 
-  // Reads any BMP that Qt's reader takes (1, 4, 8, 16, 24 and 32 bits, RLE, top-down).
-  // "Bitmap image is not valid" for anything else, a JPEG named .bmp included.
-  void LoadFromFile(const std::string& FileName) override;
+  // Reads 1, 4, 8, 16, 24 and 32-bit BMPs, RLE and bit fields included, into 24 bits.
+  // "Bitmap image is not valid" for anything else: a JPEG named .bmp, a file cut short, a
+  // header that contradicts itself. A stream longer than kMaxBmpFileSize is not read whole.
+  void LoadFromStream(TStream& Stream) override;
   int Width() const override { return FWidth; }
   int Height() const override { return FHeight; }
   bool Empty() const override { return FImage.isNull(); }

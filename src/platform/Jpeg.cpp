@@ -1,10 +1,8 @@
 #include "Jpeg.h"
 
-#include "SysUtils.h"
+#include "Classes.h"
 
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
 #include <memory>
 
 #include <jpeglib.h>
@@ -17,6 +15,8 @@ struct ErrorManager {
   jpeg_error_mgr Pub;  // first, so that libjpeg's pointer to it is a pointer to the whole
   std::jmp_buf Jump;
   int Code;
+  // Reading the segments before the first scan: stray bytes here lie between segments.
+  bool InHeader;
 };
 
 [[noreturn]] void ErrorExit(j_common_ptr Info) {
@@ -25,30 +25,112 @@ struct ErrorManager {
   std::longjmp(Error->Jump, 1);
 }
 
-// Warnings are tolerated (a few stray bytes before a marker are common), except the end of
-// the file before the end of the picture: the rest of the picture would be made up.
+// libjpeg goes on after a warning, making up what it could not read. A warning that means
+// picture data is missing or wrong ends the load like an error, with its own number; the
+// warnings below that lose no pixel are let through.
+//
+// Refused (data missing or corrupt):
+//   JWRN_JPEG_EOF          the file ends before the picture does; the rest would be grey
+//   JWRN_HIT_MARKER        a scan stops at a marker before its data is complete
+//   JWRN_HUFF_BAD_CODE     an impossible Huffman code: the scan's data is damaged
+//   JWRN_ARITH_BAD_CODE    the same for arithmetic coding
+//   JWRN_MUST_RESYNC       a restart marker is missing or out of order; whole intervals are lost
+//   JWRN_BOGUS_PROGRESSION progressive scans that do not fit together; coefficients are missing
+//   JWRN_NOT_SEQUENTIAL    a sequential scan header with impossible parameters
+//   JWRN_EXTRANEOUS_DATA   after the first scan has begun: bytes before a marker that the scan
+//                          did not use, so its data did not decode to its length (a damaged
+//                          scan), or they stand before a restart marker inside the scan
+//   any other warning      unknown to this list, so not known to be harmless
+// Accepted (nothing of the picture is lost):
+//   JWRN_EXTRANEOUS_DATA   while the segments before the first scan are read: stray bytes
+//                          between segments, skipped whole
+//   JWRN_JFIF_MAJOR        a JFIF version other than 1.x; the JFIF segment only carries the
+//                          density and a thumbnail (an unknown minor version is not warned of)
+//   JWRN_ADOBE_XFORM       an unknown Adobe colour transform code; libjpeg takes the usual
+//                          YCbCr, as every reader does
+//   JWRN_BOGUS_ICC         a bad ICC profile segment; the profile is not used
+// JFIF extension oddities (bad thumbnail sizes, unknown extension types) are only trace
+// messages, which never stop a load.
+bool LosesData(const ErrorManager& Error) {
+  switch (Error.Pub.msg_code) {
+    case JWRN_EXTRANEOUS_DATA: return !Error.InHeader;
+    case JWRN_JFIF_MAJOR:
+    case JWRN_ADOBE_XFORM:
+    case JWRN_BOGUS_ICC: return false;
+    default: return true;
+  }
+}
+
 void EmitMessage(j_common_ptr Info, int Level) {
   if (Level >= 0) return;  // trace messages
-  if (Info->err->msg_code == JWRN_JPEG_EOF) ErrorExit(Info);
+  if (LosesData(*reinterpret_cast<ErrorManager*>(Info->err))) ErrorExit(Info);
   ++Info->err->num_warnings;
 }
 
 void OutputMessage(j_common_ptr) {}  // nothing goes to stderr
 
-struct FileCloser {
-  void operator()(std::FILE* F) const { std::fclose(F); }
+// libjpeg's source over a TStream, read in blocks; the stream's end is libjpeg's end of file.
+struct StreamSource {
+  jpeg_source_mgr Pub;  // first, as above
+  TStream* Stream;
+  bool StartOfFile;
+  JOCTET Buffer[64 * 1024];
 };
+
+void InitSource(j_decompress_ptr Info) { reinterpret_cast<StreamSource*>(Info->src)->StartOfFile = true; }
+
+boolean FillInputBuffer(j_decompress_ptr Info) {
+  auto* Source = reinterpret_cast<StreamSource*>(Info->src);
+  std::int64_t Got;
+  try {  // nothing may be thrown through libjpeg
+    Got = Source->Stream->Read(Source->Buffer, sizeof Source->Buffer);
+  } catch (...) {
+    Got = -1;
+  }
+  if (Got < 0) ERREXIT(Info, JERR_FILE_READ);
+  if (Got == 0) {
+    if (Source->StartOfFile) ERREXIT(Info, JERR_INPUT_EMPTY);
+    WARNMS(Info, JWRN_JPEG_EOF);  // refused above
+    Source->Buffer[0] = 0xFF;
+    Source->Buffer[1] = JPEG_EOI;
+    Got = 2;
+  }
+  Source->Pub.next_input_byte = Source->Buffer;
+  Source->Pub.bytes_in_buffer = static_cast<std::size_t>(Got);
+  Source->StartOfFile = false;
+  return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr Info, long Count) {
+  if (Count <= 0) return;
+  jpeg_source_mgr* Source = Info->src;
+  while (static_cast<std::size_t>(Count) > Source->bytes_in_buffer) {
+    Count -= static_cast<long>(Source->bytes_in_buffer);
+    FillInputBuffer(Info);
+  }
+  Source->next_input_byte += Count;
+  Source->bytes_in_buffer -= static_cast<std::size_t>(Count);
+}
+
+void TermSource(j_decompress_ptr) {}
 
 struct Decompressor {
   jpeg_decompress_struct Info{};
   ErrorManager Error{};
+  StreamSource Source{};
   bool Created = false;
 
-  Decompressor() {
+  explicit Decompressor(TStream& Stream) {
     Info.err = jpeg_std_error(&Error.Pub);
     Error.Pub.error_exit = ErrorExit;
     Error.Pub.emit_message = EmitMessage;
     Error.Pub.output_message = OutputMessage;
+    Source.Stream = &Stream;
+    Source.Pub.init_source = InitSource;
+    Source.Pub.fill_input_buffer = FillInputBuffer;
+    Source.Pub.skip_input_data = SkipInputData;
+    Source.Pub.resync_to_restart = jpeg_resync_to_restart;
+    Source.Pub.term_source = TermSource;
   }
   ~Decompressor() {
     if (Created) jpeg_destroy_decompress(&Info);
@@ -59,17 +141,19 @@ struct Decompressor {
 
 // Each step runs libjpeg under its own setjmp. No object with a destructor lives in these
 // frames, so the jump skips nothing; the caller turns a false result into an exception.
-bool StepCreate(Decompressor* D, std::FILE* File) {
+bool StepCreate(Decompressor* D) {
   if (setjmp(D->Error.Jump)) return false;
   jpeg_create_decompress(&D->Info);
   D->Created = true;
-  jpeg_stdio_src(&D->Info, File);
+  D->Info.src = &D->Source.Pub;
   return true;
 }
 
 bool StepReadHeader(Decompressor* D) {
   if (setjmp(D->Error.Jump)) return false;
+  D->Error.InHeader = true;
   jpeg_read_header(&D->Info, TRUE);
+  D->Error.InHeader = false;
   return true;
 }
 
@@ -109,29 +193,27 @@ void CmykToRgb(QImage& Picture) {
 }
 }  // namespace
 
-void TJPEGImage::LoadFromFile(const std::string& FileName) {
-  std::unique_ptr<std::FILE, FileCloser> File(std::fopen(FileName.c_str(), "rbe"));
-  if (!File) throw EFOpenError(ExpandFileName(FileName), errno);
-
-  Decompressor D;  // destroyed before the file is closed
-  if (!StepCreate(&D, File.get()) || !StepReadHeader(&D)) throw EJPEG(D.Error.Code);
+void TJPEGImage::LoadFromStream(TStream& Stream) {
+  auto D = std::make_unique<Decompressor>(Stream);  // its input buffer is large for the stack
+  if (!StepCreate(D.get()) || !StepReadHeader(D.get())) throw EJPEG(D->Error.Code);
   // Before jpeg_start_decompress: a progressive picture gets its whole coefficient buffer
   // there.
-  CheckPictureSize(D.Info.image_width, D.Info.image_height);
-  if (!StepStart(&D)) throw EJPEG(D.Error.Code);
+  CheckPictureSize(D->Info.image_width, D->Info.image_height);
+  if (!StepStart(D.get())) throw EJPEG(D->Error.Code);
 
   QImage::Format Format;
-  switch (D.Info.output_components) {
+  switch (D->Info.output_components) {
     case 1: Format = QImage::Format_Grayscale8; break;
     case 3: Format = QImage::Format_RGB888; break;
     case 4: Format = QImage::Format_RGB32; break;
     default: throw EJPEG(JERR_CONVERSION_NOTIMPL);
   }
-  QImage Picture(static_cast<int>(D.Info.output_width), static_cast<int>(D.Info.output_height), Format);
+  QImage Picture(static_cast<int>(D->Info.output_width), static_cast<int>(D->Info.output_height), Format);
   if (Picture.isNull())
-    throw EInvalidGraphic("内存不足，无法解码 " + std::to_string(D.Info.output_width) + " × " +
-                          std::to_string(D.Info.output_height) + " 的图片");
-  if (!StepReadRows(&D, Picture.bits(), Picture.bytesPerLine()) || !StepFinish(&D)) throw EJPEG(D.Error.Code);
-  if (D.Info.output_components == 4) CmykToRgb(Picture);
+    throw EInvalidGraphic("内存不足，无法解码 " + std::to_string(D->Info.output_width) + " × " +
+                          std::to_string(D->Info.output_height) + " 的图片");
+  if (!StepReadRows(D.get(), Picture.bits(), Picture.bytesPerLine()) || !StepFinish(D.get()))
+    throw EJPEG(D->Error.Code);
+  if (D->Info.output_components == 4) CmykToRgb(Picture);
   FImage = std::move(Picture);
 }

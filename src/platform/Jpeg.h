@@ -4,8 +4,9 @@
 #include "Exceptions.h"
 #include "Graphics.h"
 
-// "JPEG error #%d" with libjpeg's message number. A truncated file counts as an error
-// (libjpeg would only warn and pad the picture with grey).
+// "JPEG error #%d" with libjpeg's message number. A warning that means picture data is
+// missing or damaged (a file cut short, a damaged scan) counts as an error with the warning's
+// number, where libjpeg would only warn and fill the gap with grey (the list is in Jpeg.cpp).
 class EJPEG : public EInvalidGraphic {
 public:
   explicit EJPEG(int Code) : EInvalidGraphic("JPEG error #" + std::to_string(Code)), FCode(Code) {}
@@ -17,9 +18,9 @@ private:
 
 class TJPEGImage : public TGraphic {
 public:
-  // Raises EFOpenError, EJPEG, or EInvalidGraphic for a picture larger than kMaxPictureSide
-  // (checked from the header, before the picture is decoded).
-  void LoadFromFile(const std::string& FileName) override;
+  // Raises EJPEG, or EInvalidGraphic for a picture larger than kMaxPictureSide (checked from
+  // the header, before the picture is decoded). Reads the stream in blocks, never whole.
+  void LoadFromStream(TStream& Stream) override;
   int Width() const override { return FImage.width(); }
   int Height() const override { return FImage.height(); }
   bool Empty() const override { return FImage.isNull(); }

@@ -7,12 +7,15 @@
 
 #include <QImage>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sys/stat.h>
-
-#include <cstdlib>
 #include <random>
 #include <sys/wait.h>
+
+#include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 int Shell(const std::string& Command) { return std::system(Command.c_str()); }
@@ -255,6 +258,51 @@ TEST_F(RunTest, UndecodablePictureThenASecondRunWorks) {
   // The failed runs' copies stay until a run of the same extension replaces them.
   EXPECT_EQ(FilesIn(ProgramDir / "temp"), (std::vector<std::string>{"YuanTu.bmp", "gzip.exe", "run.lock", "zip.exe"}));
 }
+
+// A picture cut short is refused whole: the run ends with the picture's error and an earlier
+// package of the same name stays as it was, byte for byte.
+struct DamagedRun {
+  const char* Name;
+  const char* Extension;
+  std::string (*Damage)(const std::string& Whole);
+  std::string Message;
+};
+void PrintTo(const DamagedRun& D, std::ostream* Os) { *Os << D.Name; }
+
+class DamagedPictureRunTest : public RunTest, public testing::WithParamInterface<DamagedRun> {};
+
+TEST_P(DamagedPictureRunTest, EndsTheRunAndKeepsTheEarlierPackage) {
+  const DamagedRun& D = GetParam();
+  StartProgram();
+  const fs::path File = Pictures() / (std::string("测试图") + D.Extension);
+  if (std::string(D.Extension) == ".bmp")
+    ASSERT_TRUE(NoisyPicture(320, 480, 20).save(QString::fromStdString(File.string()), "BMP"));
+  else
+    fs::copy_file(ProgramDir / "猛虎.jpg", File);
+  Click(Form1->btnBlank, File.string());
+  ExpectCompletion("CESHITU_128K.supk", "128K");
+  const std::string Earlier = ReadAll(ProgramDir / "CESHITU_128K.supk");
+
+  WriteAll(File, D.Damage(ReadAll(File)));
+  Boxes.clear();
+  Click(Form1->btnBlank, File.string());
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0].Text, D.Message);
+  EXPECT_EQ(Boxes[0].Type, unsigned(MB_OK | MB_ICONSTOP));
+  EXPECT_FALSE(Completed());
+  EXPECT_TRUE(ReadAll(ProgramDir / "CESHITU_128K.supk") == Earlier) << "the earlier package changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, DamagedPictureRunTest,
+    testing::Values(DamagedRun{"HalfLengthBmp", ".bmp", [](const std::string& W) { return W.substr(0, W.size() / 2); },
+                               "Bitmap image is not valid"},
+                    // The scan cut in the middle and closed with an end-of-picture marker:
+                    // libjpeg's "premature end of data segment" warning.
+                    DamagedRun{"CutJpegScan", ".jpg",
+                               [](const std::string& W) { return W.substr(0, W.size() / 2) + "\xFF\xD9"; },
+                               "JPEG error #" + std::to_string(JWRN_HIT_MARKER)}),
+    [](const testing::TestParamInfo<DamagedRun>& I) { return std::string(I.param.Name); });
 
 TEST_F(RunTest, FailingZipKeepsTheEarlierPackage) {
   StartProgram();

@@ -1,4 +1,5 @@
 #include "BmpMaker.h"
+#include "Classes.h"
 #include "Exceptions.h"
 #include "Jpeg.h"
 #include "JpegMaker.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <tuple>
 
@@ -73,7 +75,7 @@ TEST_P(JpegKinds, DecodesAsLibjpegsDefaultsDoAndDrawsAsBlueGreenRed) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, JpegKinds,
                          testing::Combine(testing::Values(TJpegKind::Baseline, TJpegKind::Progressive,
-                                                          TJpegKind::Grayscale),
+                                                          TJpegKind::Grayscale, TJpegKind::Restarts),
                                           testing::Values(std::pair{320, 480}, std::pair{17, 9})));
 
 TEST(Jpeg, ATruncatedFileIsAnError) {
@@ -153,6 +155,166 @@ TEST(Jpeg, CmykPicturesArriveInTheirColours) {
     EXPECT_NEAR(qRed(P), C.R, 3);
     EXPECT_NEAR(qGreen(P), C.G, 3);
     EXPECT_NEAR(qBlue(P), C.B, 3);
+  }
+}
+}  // namespace
+
+namespace {
+// Where a marker segment starts, walking the segments from the start of the file up to the
+// first scan; npos when there is none before it.
+std::size_t SegmentAt(const TBytes& J, std::uint8_t Marker) {
+  for (std::size_t P = 2; P + 4 <= J.size() && J[P] == 0xFF;) {
+    if (J[P + 1] == Marker) return P;
+    if (J[P + 1] == 0xDA) break;
+    P += 2 + (J[P + 2] << 8 | J[P + 3]);
+  }
+  return std::string::npos;
+}
+
+// The first byte of the first scan's entropy-coded data.
+std::size_t ScanStart(const TBytes& J) {
+  const std::size_t Sos = SegmentAt(J, 0xDA);
+  EXPECT_NE(Sos, std::string::npos);
+  return Sos + 2 + (J[Sos + 2] << 8 | J[Sos + 3]);
+}
+
+std::size_t Find(const TBytes& J, std::size_t From, std::initializer_list<std::uint8_t> What) {
+  const auto It = std::search(J.begin() + static_cast<std::ptrdiff_t>(From), J.end(), What.begin(), What.end());
+  EXPECT_NE(It, J.end());
+  return static_cast<std::size_t>(It - J.begin());
+}
+
+TBytes Inserted(TBytes J, std::size_t At, const TBytes& What) {
+  J.insert(J.begin() + static_cast<std::ptrdiff_t>(At), What.begin(), What.end());
+  return J;
+}
+
+using TDamage = TBytes (*)(const TBytes&);
+
+struct TJpegDamage {
+  const char* Name;
+  TJpegKind Kind;
+  TDamage Damage;
+  int Refusal;  // libjpeg's message number, or 0: read, and pixel for pixel as the undamaged file
+};
+void PrintTo(const TJpegDamage& D, std::ostream* Os) { *Os << D.Name; }
+
+TBytes ScanCutThenEnd(const TBytes& J) {
+  const std::size_t Start = ScanStart(J);
+  TBytes R(J.begin(), J.begin() + static_cast<std::ptrdiff_t>(Start + (J.size() - Start) / 2));
+  R.insert(R.end(), {0xFF, 0xD9});
+  return R;
+}
+TBytes BytesBetweenSegments(const TBytes& J) {
+  return Inserted(J, SegmentAt(J, 0xC0) != std::string::npos ? SegmentAt(J, 0xC0) : SegmentAt(J, 0xC2),
+                  {0x00, 0x11, 'j', 'u', 'n', 'k'});
+}
+TBytes BytesBeforeTheScanHeader(const TBytes& J) { return Inserted(J, SegmentAt(J, 0xDA), {0x01, 0x02, 0x03}); }
+TBytes JfifMinor9(const TBytes& J) {
+  TBytes R = J;
+  R[SegmentAt(J, 0xE0) + 10] = 9;  // after the marker, length and "JFIF\0": major, minor
+  return R;
+}
+TBytes JfifMajor2(const TBytes& J) {
+  TBytes R = J;
+  R[SegmentAt(J, 0xE0) + 9] = 2;
+  return R;
+}
+TBytes RestartRenumbered(const TBytes& J) {
+  TBytes R = J;
+  R[Find(J, ScanStart(J), {0xFF, 0xD1}) + 1] = 0xD5;
+  return R;
+}
+TBytes RestartRemoved(const TBytes& J) {
+  TBytes R = J;
+  const std::size_t At = Find(J, ScanStart(J), {0xFF, 0xD1});
+  R.erase(R.begin() + static_cast<std::ptrdiff_t>(At), R.begin() + static_cast<std::ptrdiff_t>(At + 2));
+  return R;
+}
+TBytes BytesBeforeARestart(const TBytes& J) { return Inserted(J, Find(J, ScanStart(J), {0xFF, 0xD2}), {0x12, 0x34}); }
+TBytes BytesAfterTheScan(const TBytes& J) { return Inserted(J, J.size() - 2, {0x55, 0x66, 0x77}); }
+// Stuffed 0xFF bytes are all one bits, a code no Huffman table may hold. libjpeg's fast
+// decoding path passes over such a code without a word, and the scan then ends with bytes
+// left over; near the end of the data its careful path names the bad code.
+TBytes AllOnesInTheScan(const TBytes& J) {
+  TBytes R = J;
+  const std::size_t At = ScanStart(J) + (J.size() - ScanStart(J)) / 3;
+  for (std::size_t I = 0; I < 16; I += 2) R[At + I] = 0xFF, R[At + I + 1] = 0x00;
+  return R;
+}
+TBytes AllOnesNearTheEnd(const TBytes& J) {
+  TBytes R = J;
+  const std::size_t At = J.size() - 100;
+  for (std::size_t I = 0; I < 16; I += 2) R[At + I] = 0xFF, R[At + I + 1] = 0x00;
+  return R;
+}
+
+class JpegDamageTest : public testing::TestWithParam<TJpegDamage> {};
+
+TEST_P(JpegDamageTest, IsRefusedWithTheWarningsNumberOrReadWhole) {
+  const TJpegDamage& D = GetParam();
+  const TBytes Whole = SampleJpeg(D.Kind, 320, 480);
+  const TBytes Damaged = D.Damage(Whole);
+  ASSERT_NE(Damaged, Whole);
+  TJPEGImage J;
+  TBytesStream Stream(Damaged);
+  if (D.Refusal) {
+    try {
+      J.LoadFromStream(Stream);
+      ADD_FAILURE() << "accepted";
+    } catch (const EJPEG& E) {
+      EXPECT_EQ(E.Message(), JpegError(D.Refusal));
+    }
+    EXPECT_TRUE(J.Empty());
+    return;
+  }
+  J.LoadFromStream(Stream);
+  const TDecoded Reference = ReferenceDecodeJpeg(Whole);
+  ASSERT_EQ(J.Width(), Reference.Width);
+  ASSERT_EQ(J.Height(), Reference.Height);
+  const QImage Rgb = J.Image().convertToFormat(QImage::Format_RGB32);
+  int Wrong = 0;
+  for (int Y = 0; Y < J.Height(); ++Y)
+    for (int X = 0; X < J.Width(); ++X) {
+      const TRgb R = Reference.At(X, Y);
+      if (Rgb.pixel(X, Y) != qRgb(R.R, R.G, R.B)) ++Wrong;
+    }
+  EXPECT_EQ(Wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damaged, JpegDamageTest,
+    testing::Values(TJpegDamage{"ScanCutThenEnd", TJpegKind::Baseline, ScanCutThenEnd, JWRN_HIT_MARKER},
+                    TJpegDamage{"ProgressiveScanCutThenEnd", TJpegKind::Progressive, ScanCutThenEnd, JWRN_HIT_MARKER},
+                    TJpegDamage{"RestartRenumbered", TJpegKind::Restarts, RestartRenumbered, JWRN_MUST_RESYNC},
+                    TJpegDamage{"RestartRemoved", TJpegKind::Restarts, RestartRemoved, JWRN_EXTRANEOUS_DATA},
+                    TJpegDamage{"BytesBeforeARestart", TJpegKind::Restarts, BytesBeforeARestart, JWRN_EXTRANEOUS_DATA},
+                    TJpegDamage{"BytesAfterTheScan", TJpegKind::Baseline, BytesAfterTheScan, JWRN_EXTRANEOUS_DATA},
+                    TJpegDamage{"AllOnesInTheScan", TJpegKind::Baseline, AllOnesInTheScan, JWRN_EXTRANEOUS_DATA},
+                    TJpegDamage{"AllOnesNearTheEnd", TJpegKind::Baseline, AllOnesNearTheEnd, JWRN_HUFF_BAD_CODE},
+                    TJpegDamage{"BytesBetweenSegments", TJpegKind::Baseline, BytesBetweenSegments, 0},
+                    TJpegDamage{"ProgressiveBytesBetweenSegments", TJpegKind::Progressive, BytesBetweenSegments, 0},
+                    TJpegDamage{"BytesBeforeTheScanHeader", TJpegKind::Baseline, BytesBeforeTheScanHeader, 0},
+                    TJpegDamage{"JfifMinorVersion9", TJpegKind::Baseline, JfifMinor9, 0},
+                    TJpegDamage{"JfifMajorVersion2", TJpegKind::Baseline, JfifMajor2, 0}),
+    [](const testing::TestParamInfo<TJpegDamage>& I) { return std::string(I.param.Name); });
+
+TEST(Jpeg, LoadsFromAStreamInMemoryAsFromAFile) {
+  const TBytes File = SampleJpeg(TJpegKind::Progressive, 33, 17);
+  TTempDir Dir;
+  WriteBytes(Dir.Path() + "p.jpg", File);
+  TJPEGImage FromFile, FromMemory;
+  FromFile.LoadFromFile(Dir.Path() + "p.jpg");
+  TBytesStream Stream(File);
+  FromMemory.LoadFromStream(Stream);
+  EXPECT_EQ(FromFile.Image(), FromMemory.Image());
+  TBytesStream Empty({});
+  EXPECT_EQ(Failure(FromMemory, "/nonexistent/x.jpg").rfind("Cannot open file", 0), 0u);
+  try {
+    FromMemory.LoadFromStream(Empty);
+    ADD_FAILURE() << "accepted";
+  } catch (const EJPEG& E) {
+    EXPECT_EQ(E.Code(), JERR_INPUT_EMPTY);
   }
 }
 }  // namespace

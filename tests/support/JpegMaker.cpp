@@ -24,6 +24,7 @@ TBytes EncodeJpeg(int Width, int Height, const TBytes& Rgb, TJpegKind Kind, int 
   jpeg_set_defaults(&Info);
   jpeg_set_quality(&Info, Quality, TRUE);
   if (Kind == TJpegKind::Progressive) jpeg_simple_progression(&Info);
+  if (Kind == TJpegKind::Restarts) Info.restart_in_rows = 1;
   jpeg_start_compress(&Info, TRUE);
   TBytes Line(static_cast<std::size_t>(Width) * 4);
   while (Info.next_scanline < Info.image_height) {

@@ -7,7 +7,8 @@
 #include <vector>
 
 // Cmyk stores Adobe's inverted CMYK with no black, so that the colours read back are Rgb's.
-enum class TJpegKind { Baseline, Progressive, Grayscale, Cmyk };
+// Restarts is baseline with a restart marker after every row of blocks.
+enum class TJpegKind { Baseline, Progressive, Grayscale, Cmyk, Restarts };
 
 // Rgb: Width × Height pixels of R, G, B bytes, top row first. Grayscale stores the luma.
 TBytes EncodeJpeg(int Width, int Height, const TBytes& Rgb, TJpegKind Kind, int Quality = 90);
