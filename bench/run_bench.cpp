@@ -5,6 +5,7 @@
 #include "Classes.h"
 #include "PictureIntake.h"
 #include "Process.h"
+#include "RunPaths.h"
 #include "SysUtils.h"
 
 #include <QPushButton>
@@ -62,31 +63,30 @@ int main(int argc, char** argv) {
   }
 
   // The floor: the files a run hands to gzip and zip, made once, then the two commands alone.
-  const fs::path Temp = Dir / "temp";
-  fs::copy_file(Dir / "猛虎.jpg", Temp / "YuanTu.jpg", fs::copy_options::overwrite_existing);
-  std::system(("unzip -p '" + (Dir / "MENGHU_128K.supk").string() + "' logo_new.img > '" + (Temp / "logo_new.img").string() +
-               "'").c_str());
+  SetCurrentDir(Dir.string());
+  const RunPaths Paths("./", "猛虎.jpg");
+  fs::copy_file("猛虎.jpg", Paths.PictureCopy, fs::copy_options::overwrite_existing);
+  std::system(("unzip -p MENGHU_128K.supk logo_new.img > '" + Paths.LogoImage + "'").c_str());
   {
     TBitmap Work;
     TJPEGImage Jpeg;
-    Jpeg.LoadFromFile((Temp / "YuanTu.jpg").string());
+    Jpeg.LoadFromFile(Paths.PictureCopy);
     DrawIntoWorkBitmap(Work, Jpeg);
     TRowBuffer Row{};
     std::uint8_t* Scan = nullptr;
     std::uint16_t* RowPtr = nullptr;
-    SaveRgb565(Work, (Temp / "tempYuanTu.jpg").string(), Row, Scan, RowPtr);
+    SaveRgb565(Work, Paths.RawFrame, Row, Scan, RowPtr);
   }
-  Save("version128", Temp / "version.xml");
-  Save("readme", Temp / "128K.txt");
-  SetCurrentDir(Dir.string());
+  Save("version128", Paths.VersionDescription);
+  Save("readme", Paths.ReadmeCopy("128K"));
   std::vector<double> Floor;
   for (int I = 0; I < Runs; ++I) {
-    fs::remove(Temp / "tempYuanTu.jpg.gz");
-    Save("Supk", Temp / "tempSupk.zip");
+    fs::remove(Paths.CompressedFrame);
+    Save("Supk", Paths.WorkingPackage);
     const Clock::time_point Start = Clock::now();
-    RunProgram("./temp/gzip.exe", {"-fkq9", "./temp/tempYuanTu.jpg"});
-    RunProgram("./temp/zip.exe", {"-j", "./temp/tempSupk.zip", "./temp/logo_new.img", "./temp/YuanTu.jpg",
-                                  "./temp/version.xml", "./temp/128K.txt"});
+    RunProgram(Paths.GzipProgram, {"-fkq9", Paths.RawFrame});
+    RunProgram(Paths.ZipProgram, {"-j", Paths.WorkingPackage, Paths.LogoImage, Paths.PictureCopy,
+                                  Paths.VersionDescription, Paths.ReadmeCopy("128K")});
     Floor.push_back(Milliseconds(Clock::now() - Start));
   }
 

@@ -149,10 +149,11 @@ void TForm1::FormCreate(TObject*) {
   FWorkBitmap = new TBitmap();
   FJpeg = new TJPEGImage();
   const std::string ProgramDir = ExtractFilePath(Application->ExeName);
-  if (!DirectoryExists(ProgramDir + "temp")) ForceDirectories(ProgramDir + "temp");
+  const RunPaths Paths(ProgramDir);
+  if (!DirectoryExists(Paths.WorkDir)) ForceDirectories(Paths.WorkDir);
   // Saved beside and renamed into place: another copy of the program may be running them.
-  TResourceStream("zip", "file").SaveToFile(ProgramDir + "temp/zip.exe", true);
-  TResourceStream("gzip", "file").SaveToFile(ProgramDir + "temp/gzip.exe", true);
+  TResourceStream("zip", "file").SaveToFile(Paths.ZipProgram, true);
+  TResourceStream("gzip", "file").SaveToFile(Paths.GzipProgram, true);
   TResourceStream("MengHu", "file").SaveToFile(ProgramDir + "猛虎.jpg");
 }
 
@@ -225,7 +226,7 @@ void TForm1::GenerateFromPicture(bool RelativePaths) {
   if (SizeWarningDue(FWorkBitmap->Width(), FWorkBitmap->Height())) ShowMessage(std::string(kWrongSizeMessage));
   SaveRgb565(Paths.RawFrame);
 
-  std::unique_ptr<TFileStream> Compressed = CompressFrame(Paths.BasePath, Paths.RawFrame);
+  std::unique_ptr<TFileStream> Compressed = CompressFrame(Paths.GzipProgram, Paths.RawFrame);
   const std::int64_t L = Compressed->Size();
   const TCapacityChoice Choice = ChooseCapacity(rbauto->Checked(), RB256->Checked(), rb160->Checked(), L);
   if (!Choice.Accepted) {

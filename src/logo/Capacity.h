@@ -1,18 +1,10 @@
 #pragma once
 // The logo slot's capacities and the choice among them from the radio buttons and the
 // compressed frame's size L.
+#include "LogoFormat.h"
+
 #include <cstdint>
 #include <string>
-#include <string_view>
-
-struct TCapacity {
-  std::string_view Label;     // "128K", "160K", "256K": names the readme copy and the output
-  std::int64_t PayloadLimit;  // room for the compressed frame behind the 8-byte header
-};
-
-inline constexpr TCapacity kCapacity128K{"128K", 131064};
-inline constexpr TCapacity kCapacity160K{"160K", 163831};  // ends one byte before 163840
-inline constexpr TCapacity kCapacity256K{"256K", 262136};
 
 struct TCapacityChoice {
   bool Accepted;

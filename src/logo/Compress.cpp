@@ -123,7 +123,7 @@ void CheckCompressedFrame(TStream& Compressed, const std::string& CompressedPath
 
 std::string CompressedFramePath(const std::string& RawFramePath) { return RawFramePath + ".gz"; }
 
-std::unique_ptr<TFileStream> CompressFrame(const std::string& BasePath, const std::string& RawFramePath,
+std::unique_ptr<TFileStream> CompressFrame(const std::string& GzipProgram, const std::string& RawFramePath,
                                            std::chrono::milliseconds Timeout) {
   const std::string Compressed = CompressedFramePath(RawFramePath);
   // A frame of an earlier run must never stand in for this one, should gzip fail.
@@ -132,7 +132,7 @@ std::unique_ptr<TFileStream> CompressFrame(const std::string& BasePath, const st
     if (::access(Compressed.c_str(), F_OK) == 0)
       throw EOSError("无法删除上次留下的压缩文件 \"" + ExpandFileName(Compressed) + "\"。" + SysErrorMessage(Err));
   }
-  RunProgram(BasePath + "temp/gzip.exe", {"-fkq9", RawFramePath}, Timeout);
+  RunProgram(GzipProgram, {"-fkq9", RawFramePath}, Timeout);
   auto Stream = std::make_unique<TFileStream>(Compressed, fmOpenRead | fmShareExclusive);
   CheckCompressedFrame(*Stream, Compressed, RawFramePath);
   return Stream;

@@ -1,6 +1,6 @@
 #pragma once
-// The gzip step: the raw frame compressed by base path + "temp/gzip.exe" into the compressed
-// frame beside it (raw frame path + ".gz").
+// The gzip step: the raw frame compressed by the gzip program into the compressed frame beside
+// it (raw frame path + ".gz", gzip's own naming).
 #include "Classes.h"
 
 #include <chrono>
@@ -17,5 +17,5 @@ std::string CompressedFramePath(const std::string& RawFramePath);
 // inflates to the raw frame byte for byte, with its CRC-32 and length fields right and nothing
 // after it (EProgramError naming gzip and the fault otherwise). The stream comes back at its
 // start; the caller holds it through the capacity choice and the logo image.
-std::unique_ptr<TFileStream> CompressFrame(const std::string& BasePath, const std::string& RawFramePath,
+std::unique_ptr<TFileStream> CompressFrame(const std::string& GzipProgram, const std::string& RawFramePath,
                                            std::chrono::milliseconds Timeout = std::chrono::seconds(60));

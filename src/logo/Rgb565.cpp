@@ -19,7 +19,7 @@ void SaveRgb565(TBitmap& WorkBitmap, const std::string& FileName, TRowBuffer& Ro
   const int Height = WorkBitmap.Height();
   const int Width = WorkBitmap.Width();
   if (Width > static_cast<int>(RowBuffer.size()))
-    throw EInvalidGraphic("图片太宽（宽 " + std::to_string(Width) + "），最大为 8196");
+    throw EInvalidGraphic("图片太宽（宽 " + std::to_string(Width) + "），最大为 " + std::to_string(RowBuffer.size()));
   if (Height > 0 && Width > 0 && WorkBitmap.PixelFormat() != pf24bit)
     throw EInvalidGraphic("工作位图不是 24 位");
 

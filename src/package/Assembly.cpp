@@ -2,6 +2,7 @@
 
 #include "Classes.h"
 #include "Exceptions.h"
+#include "LogoFormat.h"
 #include "Process.h"
 #include "SysUtils.h"
 
@@ -18,7 +19,6 @@ EPackageError::EPackageError(const std::string& Package, const std::string& What
     : Exception("生成的升级包 \"" + ExpandFileName(Package) + "\" 不完整：" + What) {}
 
 namespace {
-constexpr std::int64_t kLogoImageSize = 262144;
 constexpr std::int64_t kVersionDescriptionSize = 248;
 constexpr std::size_t kBlockSize = 64 * 1024;
 
@@ -178,8 +178,8 @@ void CheckTemplateEntry(zip_t* Archive, zip_t* Template, const std::string& Pack
 }  // namespace
 
 std::string VersionDescriptionName(std::int64_t PayloadLimit) {
-  if (PayloadLimit == 131064) return "version128";
-  if (PayloadLimit == 163831) return "version160";
+  if (PayloadLimit == kCapacity128K.PayloadLimit) return "version128";
+  if (PayloadLimit == kCapacity160K.PayloadLimit) return "version160";
   return "version256";
 }
 

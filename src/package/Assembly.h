@@ -28,7 +28,7 @@ void FillWorkingPackage(const RunPaths& Paths, const std::string& CapacityLabel)
 // Raises EPackageError unless Package opens as a consistent zip archive of exactly the eleven
 // entries of an update package, each once and none encrypted: the five META-INF directories,
 // update-binary and updater-script equal to the embedded template package's, "logo_new.img"
-// (262144 bytes, equal to the logo image), "version.xml" (248 bytes), the picture copy's and
+// (kLogoImageSize bytes, equal to the logo image), "version.xml" (248 bytes), the picture copy's and
 // the readme's equal to their files, all read back with their checksums intact.
 void VerifyPackage(const RunPaths& Paths, const std::string& Package, const std::string& CapacityLabel);
 

@@ -1,7 +1,6 @@
 #include "RunPaths.h"
 
 #include "Compress.h"
-#include "LogoImage.h"
 #include "Exceptions.h"
 #include "SysUtils.h"
 
@@ -11,11 +10,12 @@ RunPaths::RunPaths(std::string Base, const std::string& PickedFile)
     : BasePath(std::move(Base)),
       WorkDir(BasePath + "temp"),
       ZipProgram(BasePath + "temp/zip.exe"),
+      GzipProgram(BasePath + "temp/gzip.exe"),
       PictureCopy(BasePath + "temp/YuanTu" + ExtractFileExt(PickedFile)),
       RawFrame(BasePath + "temp/temp" + ExtractFileName(PictureCopy)),
       CompressedFrame(CompressedFramePath(RawFrame)),
       VersionDescription(BasePath + "temp/version.xml"),
-      LogoImage(LogoImagePath(BasePath)),
+      LogoImage(BasePath + "temp/logo_new.img"),
       WorkingPackage(BasePath + "temp/tempSupk.zip"),
       RunLock(BasePath + "temp/run.lock") {}
 

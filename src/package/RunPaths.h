@@ -12,12 +12,14 @@ inline constexpr std::string_view kRunBusyMessage = "另一个本程序正在这
 
 struct RunPaths {
   // BasePath ends in '/': the program directory, or "./" for the relative mode.
-  // PickedFile gives the picture copy its extension, as it stands.
-  RunPaths(std::string BasePath, const std::string& PickedFile);
+  // PickedFile gives the picture copy its extension, as it stands (none at start-up, which
+  // needs only the working directory and the tools).
+  explicit RunPaths(std::string BasePath, const std::string& PickedFile = "");
 
   std::string BasePath;
   std::string WorkDir;             // base path + "temp"
   std::string ZipProgram;          // temp/zip.exe
+  std::string GzipProgram;         // temp/gzip.exe
   std::string PictureCopy;         // temp/YuanTu + extension
   std::string RawFrame;            // temp/temp + the picture copy's file name
   std::string CompressedFrame;     // the raw frame + ".gz"

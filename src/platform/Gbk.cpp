@@ -1,14 +1,17 @@
 #include "Gbk.h"
 
+#include "Exceptions.h"
+
 #include <cerrno>
 #include <iconv.h>
-#include <stdexcept>
 
 namespace {
 class Converter {
 public:
   Converter(const char* To, const char* From) : FHandle(iconv_open(To, From)) {
-    if (FHandle == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open failed");
+    // Only a C library without code page 936 gets here; the program cannot name its packages then.
+    if (FHandle == reinterpret_cast<iconv_t>(-1))
+      throw EOSError(std::string("无法在 ") + From + " 与 " + To + " 之间转换文字。" + SysErrorMessage(errno));
   }
   ~Converter() { iconv_close(FHandle); }
   Converter(const Converter&) = delete;

@@ -39,13 +39,14 @@ protected:
     WriteBytes(Raw, Frame);
   }
   void InstallRealGzip() {
-    CopyFileA("/usr/bin/gzip", Base + "temp/gzip.exe", false);
-    ::chmod((Base + "temp/gzip.exe").c_str(), 0755);
+    CopyFileA("/usr/bin/gzip", Gzip, false);
+    ::chmod(Gzip.c_str(), 0755);
   }
   void LeaveStaleFrame() { WriteBytes(Raw + ".gz", TBytes(100, 0x55)); }
 
   TTempDir Dir;
   const std::string Base = Dir.Path() + "prog dir/";
+  const std::string Gzip = Base + "temp/gzip.exe";
   const std::string Raw = Base + "temp/tempYuanTu.bmp";
   const TBytes Frame = PseudoRandomBytes(30000, 8);
 };
@@ -54,7 +55,7 @@ TEST_F(GzipStep, TheRealGzipGivesOneMemberOfTheRawFrameHeldExclusively) {
   InstallRealGzip();
   LeaveStaleFrame();
   {
-    const std::unique_ptr<TFileStream> Compressed = CompressFrame(Base, Raw);
+    const std::unique_ptr<TFileStream> Compressed = CompressFrame(Gzip, Raw);
     EXPECT_EQ(Compressed->FileName(), Raw + ".gz");
     EXPECT_GT(Compressed->Size(), 30000);  // random bytes do not shrink; not the stale 100
     EXPECT_THROW(TFileStream(Raw + ".gz", fmOpenRead | fmShareExclusive), EFOpenError);
@@ -70,7 +71,7 @@ TEST_F(GzipStep, RelativePathsResolveAgainstTheProgramDirectory) {
   ASSERT_TRUE(SetCurrentDir(Base));
   std::int64_t Size = 0;
   try {
-    Size = CompressFrame("./", "./temp/tempYuanTu.bmp")->Size();
+    Size = CompressFrame("./temp/gzip.exe", "./temp/tempYuanTu.bmp")->Size();
   } catch (...) {
     SetCurrentDir(Old);
     throw;
@@ -93,14 +94,14 @@ class GzipFailure : public GzipStep, public testing::WithParamInterface<TBadGzip
 TEST_P(GzipFailure, EndsWithAClearErrorAndNoStaleFrame) {
   const TBadGzip& C = GetParam();
   if (C.Script)
-    WriteScript(Base + "temp/gzip.exe", C.Script);
+    WriteScript(Gzip, C.Script);
   else if (C.RemoveRaw)
     InstallRealGzip();
   if (C.RemoveRaw) DeleteFile(Raw);
   LeaveStaleFrame();
   std::string Message;
   try {
-    CompressFrame(Base, Raw, 5s);
+    CompressFrame(Gzip, Raw, 5s);
     Message = "(no error)";
   } catch (const Exception& E) {
     Message = E.Message();
@@ -160,10 +161,10 @@ TEST_P(LeftFrame, IsRefusedNamingGzipUnlessItIsOneMemberOfTheRawFrame) {
   const std::string Left = Dir.Path() + "left.gz";
   WriteBytes(Left, C.Make(GzipOf(BigFrame), BigFrame));
   EXPECT_EQ(GzipTestPasses(Left), C.GzipTestPasses);
-  WriteScript(Base + "temp/gzip.exe", "#!/bin/sh\ncp '" + Left + "' \"$2.gz\"\n");
+  WriteScript(Gzip, "#!/bin/sh\ncp '" + Left + "' \"$2.gz\"\n");
   std::string Message;
   try {
-    const std::unique_ptr<TFileStream> Compressed = CompressFrame(Base, Raw, 5s);
+    const std::unique_ptr<TFileStream> Compressed = CompressFrame(Gzip, Raw, 5s);
     ASSERT_EQ(C.Expected, nullptr) << "refused nothing";
     EXPECT_EQ(Compressed->Position(), 0);
     TBytes Held(static_cast<std::size_t>(Compressed->Size()));
@@ -228,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GzipStep, AStaleFrameThatCannotBeDeletedStopsTheStep) {
   InstallRealGzip();
   ForceDirectories(Raw + ".gz/full");  // a directory in its place cannot be unlinked
-  EXPECT_THROW(CompressFrame(Base, Raw), EOSError);
+  EXPECT_THROW(CompressFrame(Gzip, Raw), EOSError);
 }
 
 // The run from the picture to the logo image with the real gzip: pictures whose top rows are
@@ -259,7 +260,7 @@ TEST_P(RunSoFar, EndsWithTheRightCapacityOrTheRefusal) {
   DrawIntoWorkBitmap(Work, Source);
   SaveRgb565(Work, Raw, RowBuffer, ScanPtr, RowPtr);
 
-  std::unique_ptr<TFileStream> Compressed = CompressFrame(Base, Raw);
+  std::unique_ptr<TFileStream> Compressed = CompressFrame(Gzip, Raw);
   const std::int64_t L = Compressed->Size();
   const TCapacityChoice Choice = ChooseCapacity(true, false, false, L);
   ASSERT_EQ(Choice.Accepted, GetParam().Accepted) << L;
@@ -273,10 +274,10 @@ TEST_P(RunSoFar, EndsWithTheRightCapacityOrTheRefusal) {
   public:
     TBase() { FData = PseudoRandomBytes(262144, 3); }
   } BaseImage;
-  WriteLogoImage(BaseImage, *Compressed, Choice.Capacity, LogoImagePath(Base));
+  WriteLogoImage(BaseImage, *Compressed, Choice.Capacity, Base + "temp/logo_new.img");
   Compressed.reset();
 
-  const TBytes Image = ReadBytes(LogoImagePath(Base));
+  const TBytes Image = ReadBytes(Base + "temp/logo_new.img");
   ASSERT_EQ(Image.size(), 262144u);
   WriteBytes(Dir.Path() + "member.gz", TBytes(Image.begin() + 8, Image.begin() + 8 + L));
   EXPECT_TRUE(GzipTestPasses(Dir.Path() + "member.gz"));

@@ -44,13 +44,13 @@ TEST_P(LogoImageLayout, HeaderFrameFillAndUntouchedTail) {
   const TBytes Base = SyntheticBase();
   const TBytes Frame = PseudoRandomBytes(static_cast<std::size_t>(C.L), 5);
   WriteBytes(Dir.Path() + "temp/frame.gz", Frame);
-  WriteBytes(LogoImagePath(Dir.Path()), TBytes(300000, 0x11));  // an older, longer image
+  WriteBytes(Dir.Path() + "temp/logo_new.img", TBytes(300000, 0x11));  // an older, longer image
   {
     TBytesStream BaseStream(Base);
     BaseStream.SetPosition(1000);  // read from its start all the same
     TFileStream Compressed(Dir.Path() + "temp/frame.gz", fmOpenRead | fmShareExclusive);
     Compressed.Seek(0, soEnd);
-    WriteLogoImage(BaseStream, Compressed, Choice.Capacity, LogoImagePath(Dir.Path()));
+    WriteLogoImage(BaseStream, Compressed, Choice.Capacity, Dir.Path() + "temp/logo_new.img");
   }
   const TBytes Image = ReadBytes(Dir.Path() + "temp/logo_new.img");
   ASSERT_EQ(Image.size(), 262144u);

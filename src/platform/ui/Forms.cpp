@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "Dialogs.h"
+#include "Exceptions.h"
 #include "SysUtils.h"
 
 #include <QApplication>
@@ -76,7 +77,7 @@ void TApplication::Guard(const std::function<void()>& Handler) {
   } catch (const std::exception& E) {
     ShowException(E);
   } catch (...) {
-    ShowException(std::runtime_error("Unknown exception"));
+    ShowException(Exception("Unknown exception"));
   }
 }
 
