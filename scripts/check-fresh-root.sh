@@ -7,7 +7,8 @@
 #
 # ROOTDIR must lie outside the repository; it is made with debootstrap when it is empty or
 # missing, and reused as it is when an earlier check made it (to rerun one failing command
-# after a fix, with --only). The repository is cloned at REV (default HEAD) into ROOTDIR/root/.
+# after a fix, with --only). /proc, /sys and /dev are mounted into it only while the check
+# runs; delete it only when none of them is mounted there. The repository is cloned at REV (default HEAD) into ROOTDIR/root/.
 # The run command passes when the program, started on Qt's offscreen platform, writes
 # temp/gzip.exe and 猛虎.jpg beside itself and is still running some seconds later.
 set -euo pipefail
@@ -49,11 +50,10 @@ fi
 mirror=${mirror:-http://deb.debian.org/debian}
 security=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/* 2>/dev/null | grep -o 'https\?://[^ ]*debian-security' | head -1 || true)
 
-mounted=()
 cleanup() {
   # Whatever still runs inside the root (the program, a test's Xvfb) would keep it busy.
   for p in /proc/[0-9]*; do
-    [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && kill -9 "${p#/proc/}" 2>/dev/null || true
+    case $(readlink "$p/root" 2>/dev/null) in "$root" | "$root"/*) kill -9 "${p#/proc/}" 2>/dev/null || true ;; esac
   done
   sleep 1
   # Deepest first, including what a test mounted below the root.
@@ -82,7 +82,6 @@ cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 bind() {  # host path, mount options
   mkdir -p "$root$1"
   mount "${@:2}" "$root$1"
-  mounted+=("$root$1")
 }
 bind /proc -t proc proc
 bind /sys --rbind /sys
