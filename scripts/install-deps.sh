@@ -18,7 +18,10 @@ packages=(
 )
 
 sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "install-deps.sh: run it as root, or install sudo" >&2; exit 1; }
+  sudo="sudo"
+fi
 
 # The phone-side updater links against musl for armel; the updater's test on emulated
 # NAND boots Debian's armhf kernel (downloaded by that test with apt-get download).

@@ -3,6 +3,10 @@
 # sanitizer build (AddressSanitizer and UndefinedBehaviorSanitizer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The program and the tests handle Chinese file names and window titles; a bare system sets
+# no locale at all, and in "C" Qt gives the X window its title in a form the X tools cannot
+# read. C.UTF-8 is always there on Debian.
+case "$(locale charmap 2>/dev/null)" in UTF-8) ;; *) export LC_ALL=C.UTF-8 ;; esac
 bash scripts/install-deps.sh
 for preset in default asan; do
   cmake --preset "$preset" >/dev/null
