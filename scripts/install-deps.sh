@@ -44,3 +44,23 @@ fi
 if [ "${#missing[@]}" -gt 0 ]; then
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+# zlib for the updater's armel build, as a static library and headers. Debian's
+# zlib1g-dev:armel cannot always be installed beside the amd64 one (it wants libc6-dev:armel),
+# so the package is downloaded and unpacked into a folder of our own.
+zlib_armel=/usr/local/lib/u830logo/zlib-armel
+if [ ! -f "$zlib_armel/lib/libz.a" ] || [ ! -f "$zlib_armel/include/zlib.h" ]; then
+  work=$(mktemp -d)
+  chmod 755 "$work"  # apt-get download runs as _apt where it can
+  (cd "$work" && apt-get download -q zlib1g-dev:armel >/dev/null)
+  dpkg-deb -x "$work"/zlib1g-dev_*_armel.deb "$work/x"
+  $sudo mkdir -p "$zlib_armel/lib" "$zlib_armel/include"
+  $sudo cp "$work/x/usr/lib/arm-linux-gnueabi/libz.a" "$zlib_armel/lib/"
+  $sudo cp "$work/x/usr/include/zlib.h" "$zlib_armel/include/"
+  if [ -f "$work/x/usr/include/arm-linux-gnueabi/zconf.h" ]; then
+    $sudo cp "$work/x/usr/include/arm-linux-gnueabi/zconf.h" "$zlib_armel/include/"
+  else
+    $sudo cp "$work/x/usr/include/zconf.h" "$zlib_armel/include/"
+  fi
+  rm -rf "$work"
+fi

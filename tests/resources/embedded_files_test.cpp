@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Names, EmbeddedFileLookup, ::testing::Values(
     Lookup{"readme", ":/FILE/README", true},
     Lookup{"gzip", ":/FILE/GZIP", true},
     Lookup{"Zip", ":/FILE/ZIP", true},
-    Lookup{"Supk", ":/FILE/SUPK", U830_EXPECT_SUPK != 0},
+    Lookup{"Supk", ":/FILE/SUPK", true},
     Lookup{"version512", ":/FILE/VERSION512", false},
     // Only a-z are folded: a dotless ı must not turn into I.
     Lookup{"readme\u0131", ":/FILE/README\u0131", false},
@@ -101,10 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Names, EmbeddedFileLookup, ::testing::Values(
     Lookup{"../glyph/arrow.bmp", "", false},
     Lookup{"..\\glyph", "", false}));
 
-TEST(EmbeddedFiles, TemplatePackageIsAZipWhenTheUpdaterIsBuilt)
+TEST(EmbeddedFiles, TemplatePackageIsAZip)
 {
-    if (!U830_EXPECT_SUPK)
-        GTEST_SKIP() << "resources/updater is not part of this build";
     const std::string supk = readEmbedded("SUPK");
     EXPECT_EQ(supk.substr(0, 4), std::string("PK\x03\x04", 4));
 }
