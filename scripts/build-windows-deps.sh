@@ -95,7 +95,7 @@ cmake_build() {
   rm -rf "$cache/work/$name"
   cmake -S "$source" -B "$cache/work/$name" -G "Unix Makefiles" \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DU830_WINDOWS_DEPS="$prefix" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DBUILD_SHARED_LIBS=OFF "$@" >"$cache/work/$name-configure.log" 2>&1 || {
     tail -n 30 "$cache/work/$name-configure.log" >&2
     exit 1
