@@ -47,3 +47,21 @@ wine_check_exit_code() {
   fi
   rm -rf "$dir"
 }
+
+# The program's texts are GBK; under a Chinese locale Wine must use code page 936 for the
+# ANSI calls and the console. Prints what chcp says. chcp asks the console, and a program
+# whose output is a pipe has none (chcp says 0), so it runs on a pseudo-terminal here.
+wine_check_code_page() {
+  local dir cps chcp
+  dir=$(mktemp -d)
+  printf '#include <windows.h>\n#include <stdio.h>\nint main(void) { printf("%%u %%u\\n", GetACP(), GetOEMCP()); return 0; }\n' >"$dir/cp.c"
+  "$MINGW_CC" -static -O2 -o "$dir/cp.exe" "$dir/cp.c" || { rm -rf "$dir"; wine_fail "cannot build $dir/cp.exe"; }
+  cps=$(LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 wine "$dir/cp.exe" </dev/null | tr -d '\r')
+  rm -rf "$dir"
+  chcp=$(LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 script -qc "wine cmd /c chcp" /dev/null </dev/null |
+    sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d '\r' | grep -v '^$' || true)
+  echo "under LANG=zh_CN.UTF-8, wine cmd /c chcp says: $chcp"
+  echo "under LANG=zh_CN.UTF-8, GetACP and GetOEMCP give: $cps"
+  [ "$cps" = "936 936" ] || wine_fail "Wine's code page under LANG=zh_CN.UTF-8 is not 936 (is the locale generated? run scripts/install-deps.sh)"
+  case $chcp in *936) ;; *) wine_fail "chcp under LANG=zh_CN.UTF-8 does not say 936" ;; esac
+}
