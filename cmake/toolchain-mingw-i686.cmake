@@ -24,8 +24,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Import libraries (libz.dll.a) would tie the program to DLLs that Windows lacks.
-set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+# libz-mingw-w64-dev holds an import library beside the static one; FindZLIB would pick the
+# import library, which ties the program to a zlib1.dll that Windows lacks.
+set(ZLIB_USE_STATIC_LIBS ON)
 
 set(CMAKE_C_FLAGS_INIT "-D_WIN32_WINNT=0x0601 -DWINVER=0x0601")
 set(CMAKE_CXX_FLAGS_INIT "-D_WIN32_WINNT=0x0601 -DWINVER=0x0601")
