@@ -152,10 +152,12 @@ if ! done_already gzip; then
   (cd "$cache/src/gzip" && now=$(date +%Y%m%d%H%M.%S) &&
     find . \( -name aclocal.m4 -o -name configure -o -name Makefile.in -o -name config.hin \
       -o -name '*.info' -o -name stamp-vti -o -name version.texi \) -exec touch -t "$now" {} +)
+  # Both programs are embedded in ours; without the link time stamp every build of them gives
+  # the same bytes, whatever the folder.
   # gnulib's config.h turns _FORTIFY_SOURCE on when optimising; with mingw that wants libssp.
   (cd "$cache/src/gzip" &&
     ./configure -q --host=$triple CC="$cc" CPPFLAGS="$winver -D_FORTIFY_SOURCE=0" CFLAGS="-O2" \
-      LDFLAGS="-static -s" >"$cache/work/gzip-configure.log" 2>&1 &&
+      LDFLAGS="-static -s -Wl,--no-insert-timestamp" >"$cache/work/gzip-configure.log" 2>&1 &&
     make -j "$jobs" >"$cache/work/gzip-build.log" 2>&1) || {
     tail -n 30 "$cache/work/gzip-configure.log" "$cache/work/gzip-build.log" >&2 || true
     exit 1
@@ -180,7 +182,7 @@ if ! done_already zip; then
   # zip.h's CR macro collides with winnt.h's unless windows.h comes first (only for C: the
   # makefile hands LOCAL_ZIP to the assembler too).
   make -C "$cache/src/zip" -f win32/makefile.gcc -j "$jobs" CC="$cc" RC=$triple-windres \
-    CFLAGS="-O2 -Wall -DWIN32 -DFORCE_WIN32_OVER_UNIX $winver -include windows.h" LDFLAGS="-o\$@ -s -static" zip.exe \
+    CFLAGS="-O2 -Wall -DWIN32 -DFORCE_WIN32_OVER_UNIX $winver -include windows.h" LDFLAGS="-o\$@ -s -static -Wl,--no-insert-timestamp" zip.exe \
     >"$cache/work/zip-build.log" 2>&1 || { tail -n 30 "$cache/work/zip-build.log" >&2; exit 1; }
   cp "$cache/src/zip/zip.exe" "$cache/bin/zip.exe"
   mark_done zip
