@@ -7,7 +7,8 @@
 #
 # Usage: scripts/build-windows-deps.sh [CACHE_FOLDER]   (default: build/windows-deps)
 # Results: CACHE/prefix (include, lib, lib/cmake) and CACHE/bin/gzip.exe, CACHE/bin/zip.exe.
-# A part that is built already is skipped; delete its stamp in CACHE/stamps to redo it.
+# A part that is built already is skipped (CACHE/stamps); it is rebuilt when this script, the
+# toolchain file or the compiler changes, or when its stamp is deleted.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -107,8 +108,11 @@ cmake_build() {
   cmake --install "$cache/work/$name" >/dev/null
 }
 
-done_already() { [ -f "$stamps/$1" ]; }
-mark_done() { touch "$stamps/$1"; }
+# A stamp holds what its part was built with: this script, the toolchain file and the compiler.
+# Changing any of them rebuilds.
+build_key=$(cat "$0" "$toolchain" <("$cc" --version) | sha256sum | cut -d' ' -f1)
+done_already() { [ "$(cat "$stamps/$1" 2>/dev/null)" = "$build_key" ]; }
+mark_done() { echo "$build_key" >"$stamps/$1"; }
 
 start=$(date +%s)
 
