@@ -15,6 +15,9 @@ packages=(
   qemu-user-static qemu-system-arm
   golang-github-mozillazg-go-pinyin-dev
   musl-dev:armel
+  gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686 libz-mingw-w64-dev
+  wine wine64 wine32:i386
+  dpkg-dev xz-utils locales
 )
 
 sudo=""
@@ -25,12 +28,45 @@ fi
 
 # The phone-side updater links against musl for armel; the updater's test on emulated
 # NAND boots Debian's armhf kernel (downloaded by that test with apt-get download).
-for arch in armel armhf; do
+# The Windows build is tested under Wine; 32-bit Windows programs need wine32, which is i386.
+for arch in armel armhf i386; do
   if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
     $sudo dpkg --add-architecture "$arch"
     need_update=1
   fi
 done
+
+# The Windows build cross-compiles libraries and gzip and zip from Debian's source packages
+# (scripts/build-windows-deps.sh), so apt needs deb-src entries; they mirror the configured
+# deb entries, in the format each source list uses.
+src_list_dir=/etc/apt/sources.list.d
+if ! apt-get indextargets --format '$(CREATED_BY)' 2>/dev/null | grep -qx Sources; then
+  tmp=$(mktemp)
+  {
+    for f in /etc/apt/sources.list "$src_list_dir"/*.list; do
+      [ -f "$f" ] && [ "$f" != "$src_list_dir/u830logo-deb-src.list" ] || continue
+      sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f"
+    done
+  } | sort -u >"$tmp"
+  [ -s "$tmp" ] && $sudo install -m 644 "$tmp" "$src_list_dir/u830logo-deb-src.list"
+  for f in "$src_list_dir"/*.sources; do
+    [ -f "$f" ] && [ "$f" != "$src_list_dir/u830logo-deb-src.sources" ] || continue
+    # One paragraph per source; a copy of each enabled deb paragraph, typed deb-src.
+    awk 'BEGIN { RS = ""; ORS = "\n\n" }
+      /(^|\n)Types:[^\n]*[[:space:]]deb([[:space:]]|$)/ && !/(^|\n)Enabled:[[:space:]]*no/ {
+        n = split($0, lines, "\n"); out = ""
+        for (i = 1; i <= n; i++) {
+          if (lines[i] ~ /^Types:/) lines[i] = "Types: deb-src"
+          if (lines[i] ~ /^Architectures:/) continue
+          out = out lines[i] "\n"
+        }
+        printf "%s\n", out
+      }' "$f"
+  done >"$tmp"
+  [ -s "$tmp" ] && $sudo install -m 644 "$tmp" "$src_list_dir/u830logo-deb-src.sources"
+  rm -f "$tmp"
+  need_update=1
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -63,4 +99,11 @@ if [ ! -f "$zlib_armel/lib/libz.a" ] || [ ! -f "$zlib_armel/include/zlib.h" ]; t
     $sudo cp "$work/x/usr/include/zconf.h" "$zlib_armel/include/"
   fi
   rm -rf "$work"
+fi
+
+# The Windows build's test checks which code page Wine reports under a Chinese locale.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
+  $sudo sed -i 's/^# *\(zh_CN\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -qx 'zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+  $sudo locale-gen
 fi
