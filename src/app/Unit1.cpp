@@ -196,7 +196,8 @@ void TForm1::GenerateFromPicture(bool RelativePaths) {
   const std::string NameBase = OutputNameBase(ExtractFileName(PickedFile));
   CopyFileA(PickedFile, Paths.PictureCopy, false);
 
-  // The extension alone picks the picture object; the content is read by it.
+  // The extension alone picks the picture object; the content is read by it, once: the
+  // preview shows the picture object's pixels.
   TImage* Preview = nullptr;
   TGraphic* Source = nullptr;
   switch (PictureKindOf(Paths.PictureCopy)) {
@@ -216,8 +217,8 @@ void TForm1::GenerateFromPicture(bool RelativePaths) {
       ShowMessage(std::string(kWrongFormatMessage));
       return;
   }
-  Preview->Picture()->LoadFromFile(Paths.PictureCopy);
   Source->LoadFromFile(Paths.PictureCopy);
+  Preview->Picture()->Assign(*Source);
   DrawIntoWorkBitmap(*FWorkBitmap, *Source);
   if (SizeWarningDue(FWorkBitmap->Width(), FWorkBitmap->Height())) ShowMessage(std::string(kWrongSizeMessage));
   SaveRgb565(Paths.RawFrame);

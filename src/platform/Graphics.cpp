@@ -170,6 +170,15 @@ void TBitmap::LoadFromFile(const std::string& FileName) {
   FPixelFormat = FImage.depth() == 24 ? pf24bit : FImage.depth() == 32 ? pf32bit : pfDevice;
 }
 
+std::unique_ptr<TGraphic> TBitmap::Clone() const {
+  auto Copy = std::make_unique<TBitmap>();
+  Copy->FImage = FImage;
+  Copy->FWidth = FWidth;
+  Copy->FHeight = FHeight;
+  Copy->FPixelFormat = FPixelFormat;
+  return Copy;
+}
+
 void TBitmap::SetWidth(int Value) { Resize(Value, FHeight); }
 
 void TBitmap::SetHeight(int Value) { Resize(FWidth, Value); }

@@ -277,4 +277,46 @@ TEST_F(WindowTest, CancelledDialogChangesNothing) {
   EXPECT_EQ(fs::current_path().string(), Before);
   EXPECT_FALSE(fs::exists(ProgramDir / "temp"));
 }
+
+struct PreviewCase {
+  const char* Name;
+  bool Bmp;  // else the sample JPEG picture
+};
+void PrintTo(const PreviewCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class PreviewTest : public WindowFixture, public testing::WithParamInterface<PreviewCase> {};
+
+// The preview shows the picture object's own decoded pixels: a second decode or a converted
+// copy would double the memory of a large picture. The BMP is larger than the room the window
+// leaves it, so only its top left part is painted.
+TEST_P(PreviewTest, ShowsThePictureObjectsPixelsAsDecoded) {
+  StartProgram();
+  fs::path Picture = ProgramDir / "猛虎.jpg";
+  if (GetParam().Bmp) {
+    QImage Pattern(600, 700, QImage::Format_RGB32);
+    for (int Y = 0; Y < Pattern.height(); ++Y)
+      for (int X = 0; X < Pattern.width(); ++X) Pattern.setPixel(X, Y, qRgb(X * 7 % 256, Y * 13 % 256, (X ^ Y) % 256));
+    Picture = ProgramDir / "pattern.bmp";
+    ASSERT_TRUE(Pattern.save(QString::fromStdString(Picture.string()), "BMP"));
+  }
+  Form1->Show();
+  Click(Form1->btnBlank, Picture.string());
+  TImage* Preview = GetParam().Bmp ? Form1->b_bmp0 : Form1->j_bmp0;
+  TImage* Other = GetParam().Bmp ? Form1->j_bmp0 : Form1->b_bmp0;
+  const QImage& Decoded = GetParam().Bmp ? Form1->SourceBitmap()->Image() : Form1->Jpeg()->Image();
+  ASSERT_FALSE(Decoded.isNull());
+  EXPECT_TRUE(Preview->Visible());
+  EXPECT_FALSE(Other->Visible());
+  EXPECT_EQ(Preview->Shown().constBits(), Decoded.constBits()) << "the preview holds pixels of its own";
+  EXPECT_EQ(QSize(Preview->Width(), Preview->Height()), Decoded.size()) << "no auto-size";
+
+  const QImage Window = Form1->Handle()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRect Visible = QRect(QPoint(480, 0), Decoded.size()) & Window.rect();
+  ASSERT_FALSE(Visible.isEmpty());
+  EXPECT_EQ(Window.copy(Visible), Decoded.copy(0, 0, Visible.width(), Visible.height()).convertToFormat(QImage::Format_RGB32))
+      << "the preview does not paint the picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(Previews, PreviewTest, testing::Values(PreviewCase{"Jpeg", false}, PreviewCase{"Bmp", true}),
+                         [](const testing::TestParamInfo<PreviewCase>& I) { return std::string(I.param.Name); });
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -46,6 +47,30 @@ private:
     if (Event) Application->Guard([&] { Event(FOwner); });
   }
   TLabel* FOwner;
+};
+
+// An image control's face. It paints the part to be repainted straight from the picture's
+// pixels; a QPixmap (a QLabel's picture) would be a converted copy of the whole picture, as
+// large again as the decoded picture itself.
+class PictureView : public QWidget {
+public:
+  explicit PictureView(QWidget* Parent) : QWidget(Parent) {}
+  const QImage& Image() const { return FImage; }
+  void SetImage(const QImage& Image) {
+    FImage = Image;
+    update();
+  }
+
+protected:
+  void paintEvent(QPaintEvent* E) override {
+    const QRect Part = E->rect() & FImage.rect();
+    if (Part.isEmpty()) return;
+    QPainter Painter(this);
+    Painter.drawImage(Part.topLeft(), FImage, Part);
+  }
+
+private:
+  QImage FImage;
 };
 }  // namespace
 
@@ -123,24 +148,24 @@ void TPicture::LoadFromFile(const std::string& FileName) {
   if (OnChange) OnChange();
 }
 
-TImage::TImage(TForm* Owner) : TControl(Owner, new QLabel(Owner->Handle())) {
-  static_cast<QLabel*>(FWidget)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+void TPicture::Assign(const TGraphic& Source) {
+  FGraphic = Source.Clone();
+  if (OnChange) OnChange();
+}
+
+TImage::TImage(TForm* Owner) : TControl(Owner, new PictureView(Owner->Handle())) {
   FPicture.OnChange = [this] { PictureChanged(); };
 }
 
 TImage::~TImage() = default;
 
 void TImage::PictureChanged() {
-  auto* Label = static_cast<QLabel*>(FWidget);
-  const QImage Image = FPicture.Graphic() ? FPicture.Graphic()->Image() : QImage();
-  Label->setPixmap(QPixmap::fromImage(Image));
-  if (FAutoSize && !Image.isNull()) Label->resize(Image.size());
+  auto* View = static_cast<PictureView*>(FWidget);
+  View->SetImage(FPicture.Graphic() ? FPicture.Graphic()->Image() : QImage());
+  if (FAutoSize && !View->Image().isNull()) View->resize(View->Image().size());
 }
 
-QImage TImage::Shown() const {
-  const QPixmap P = static_cast<QLabel*>(FWidget)->pixmap();
-  return P.isNull() ? QImage() : P.toImage();
-}
+QImage TImage::Shown() const { return static_cast<const PictureView*>(FWidget)->Image(); }
 
 TMemo::TMemo(TForm* Owner) : TControl(Owner, new QPlainTextEdit(Owner->Handle())) {
   auto* Edit = static_cast<QPlainTextEdit*>(FWidget);

@@ -83,6 +83,9 @@ public:
   ~TPicture();
   // Raises EInvalidGraphic for an unknown extension or a file its picture object cannot read.
   void LoadFromFile(const std::string& FileName);
+  // Holds Source's picture in an object of Source's kind that shares its pixels: nothing is
+  // decoded or copied.
+  void Assign(const TGraphic& Source);
   const TGraphic* Graphic() const { return FGraphic.get(); }
   std::function<void()> OnChange;
 
@@ -99,7 +102,7 @@ public:
   ~TImage() override;
   TPicture* Picture() { return &FPicture; }
   void SetAutoSize(bool AutoSize) { FAutoSize = AutoSize; }
-  // What the control shows now (null when empty).
+  // What the control shows now (null when empty): its picture's own pixels, not a copy.
   QImage Shown() const;
 
 private:
