@@ -1,12 +1,13 @@
 // Peak memory of a run's picture intake and raw frame: the window is built and shown, a run is
 // started with a picture, the preview is painted, and the process's peak resident size is read
-// (getrusage). Each case runs in a fresh process of its own, this program started again with
-// "--case", so that no case inherits the heap of another. gzip and zip run as processes of
-// their own and are not counted.
+// (getrusage). The gzip program is replaced by one that fails, so that the run stops right
+// after the raw frame is written. Each case runs in a fresh process of its own, this program
+// started again with "--case", so that no case inherits the heap of another.
 //
 // Printed per case: the window's peak before the run, the peak after it, the growth, and the
-// growth in units of one 24-bit copy of the picture (width × height × 3 bytes). Target: at
-// most about two copies (the decoded picture and the working bitmap).
+// growth in units of one 24-bit copy of the last picture (width × height × 3 bytes), and
+// whether the raw frame came out whole. Target: about two copies, the decoded picture and the
+// working bitmap (a BMP decodes to 32 bits a pixel, so its two copies count as 2.33).
 #include "Unit1.h"
 
 #include "BmpMaker.h"
@@ -39,16 +40,16 @@ long PeakKb() {
 int RunCase(const std::string& Dir, const std::vector<std::string>& Pictures) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   std::size_t Next = 0;
-  std::vector<std::string> Captions;
   Seam::Hooks Hooks;
   Hooks.OpenDialog = [&](const TOpenPictureDialog&) { return std::optional<std::string>(Pictures[Next]); };
-  Hooks.MessageBox = [&](const Seam::MessageBoxRecord& R) { Captions.push_back(R.Caption); };
+  Hooks.MessageBox = [](const Seam::MessageBoxRecord&) {};
   Seam::Scope Scope(std::move(Hooks));
 
   TApplication App;
   App.ExeName = Dir + "/u830logo";
   App.Initialize();
   App.CreateForm(Form1);
+  WriteScript(Dir + "/temp/gzip.exe", "#!/bin/sh\nexit 1\n");
   Form1->Show();
   QApplication::processEvents();
   const long Before = PeakKb();
@@ -58,8 +59,10 @@ int RunCase(const std::string& Dir, const std::vector<std::string>& Pictures) {
     QApplication::processEvents();
   }
   const long After = PeakKb();
-  const bool Completed = !Captions.empty() && Captions.back() == "完成了!";
-  std::printf("%ld %ld %s\n", Before, After, Completed ? "completed" : Captions.empty() ? "-" : "refused");
+  const QImage& Last = Form1->WorkBitmap()->Image();
+  const std::string Frame = Dir + "/temp/tempYuanTu" + ExtractFileExt(Pictures.back());
+  const bool Whole = fs::exists(Frame) && fs::file_size(Frame) == static_cast<std::uintmax_t>(Last.width()) * Last.height() * 2;
+  std::printf("%ld %ld %s\n", Before, After, Whole ? "whole" : "missing");
   Form1->Close();
   return 0;
 }
@@ -106,7 +109,7 @@ int main(int argc, char** argv) {
 
   const std::string Self = ApplicationExeName();
   std::printf("%-36s %12s %11s %11s %11s %8s  %s\n", "case (last picture)", "file bytes", "window MB", "peak MB",
-              "growth MB", "copies", "run");
+              "growth MB", "copies", "frame");
   int Failures = 0;
   for (std::size_t I = 0; I < Cases.size(); ++I) {
     const Case& C = Cases[I];
