@@ -6,6 +6,7 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -357,6 +358,30 @@ TEST_F(WindowTest, CloseReleasesThePictureObjects) {
   EXPECT_EQ(Form1->WorkBitmap(), nullptr);
   EXPECT_EQ(Form1->Jpeg(), nullptr);
   CloseProgram();  // a second close and the window's end release nothing twice (ASan watches)
+}
+
+TEST_F(WindowTest, TheWindowOwnsItsControlsAndTheDialog) {
+  StartProgram();
+  EXPECT_EQ(Form1->ComponentCount(), 16);
+  for (const TComponent* C : std::initializer_list<const TComponent*>{Form1->btnNoBlank, Form1->Label6, Form1->od1})
+    EXPECT_EQ(C->Owner(), Form1);
+}
+
+// A control freed before its window leaves the window's list and takes its widget along; the
+// window's end then frees nothing twice (ASan watches).
+TEST_F(WindowTest, AControlFreedEarlyLeavesItsOwner) {
+  StartProgram();
+  Form1->Show();
+  QPointer<QWidget> Widget;
+  {
+    const std::unique_ptr<TLabel> Extra(new TLabel(Form1));
+    Widget = Extra->Widget();
+    EXPECT_EQ(Form1->ComponentCount(), 17);
+    EXPECT_EQ(Widget->parentWidget(), Form1->Handle());
+  }
+  EXPECT_EQ(Form1->ComponentCount(), 16);
+  EXPECT_TRUE(Widget.isNull());
+  CloseProgram();
 }
 
 TEST_F(WindowTest, CancelledDialogChangesNothing) {

@@ -132,12 +132,11 @@ private:
 
 QColor ToQColor(TColor Color) { return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF); }
 
-TControl::TControl(TForm* Owner, QWidget* Widget) : FWidget(Widget) {
-  (void)Owner;
+TControl::TControl(TForm* Owner, QWidget* Widget) : TComponent(Owner), FWidget(Widget), FOwnedWidget(Widget) {
   FWidget->setFocusPolicy(Qt::NoFocus);
 }
 
-TControl::~TControl() = default;  // the form's widget tree owns FWidget
+TControl::~TControl() = default;
 
 void TControl::SetBounds(int Left, int Top, int Width, int Height) { FWidget->setGeometry(Left, Top, Width, Height); }
 int TControl::Left() const { return FWidget->x(); }

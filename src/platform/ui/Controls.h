@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QWidget>
 
 #include <memory>
 #include <string>
@@ -37,7 +38,9 @@ struct TFontSpec {
   unsigned Style = 0;
 };
 
-class TControl : public TObject {
+// A control belongs to its owner, which frees it. Its widget lies in the owner's window and
+// goes with the control.
+class TControl : public TComponent {
 public:
   TControl(TForm* Owner, QWidget* Widget);
   ~TControl() override;
@@ -59,6 +62,7 @@ protected:
   QWidget* FWidget;
 
 private:
+  std::unique_ptr<QWidget> FOwnedWidget;  // FWidget
   TColor FFontColor = clWindowText;
 };
 
