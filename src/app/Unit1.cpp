@@ -28,12 +28,7 @@ TForm1::TForm1() {
   OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
 }
 
-TForm1::~TForm1() {
-  delete FSourceBitmap;
-  delete FWorkBitmap;
-  delete FJpeg;
-  delete od1;
-}
+TForm1::~TForm1() = default;
 
 // The form definition: properties and controls in their creation order.
 void TForm1::BuildControls() {
@@ -138,16 +133,16 @@ void TForm1::BuildControls() {
   rbauto->SetCaption("自动:从低到高自动选择合适的版本");
   rbauto->SetChecked(true);
 
-  od1 = new TOpenPictureDialog(Handle());
+  od1 = new TOpenPictureDialog(this);
   od1->Filter = "bmp,jpg|*.bmp;*.jpg|Bitmaps (*.bmp)|*.bmp|JPEG Image File (*.jpg)|*.jpg";
 
   SetTabOrder({btnNoBlank, btnBlank, rb128, RB256, rb160, Memo1, rbauto});
 }
 
 void TForm1::FormCreate(TObject*) {
-  FSourceBitmap = new TBitmap();
-  FWorkBitmap = new TBitmap();
-  FJpeg = new TJPEGImage();
+  FSourceBitmap = std::make_unique<TBitmap>();
+  FWorkBitmap = std::make_unique<TBitmap>();
+  FJpeg = std::make_unique<TJPEGImage>();
   const std::string ProgramDir = ExtractFilePath(Application->ExeName);
   const RunPaths Paths(ProgramDir);
   if (!DirectoryExists(Paths.WorkDir)) ForceDirectories(Paths.WorkDir);
@@ -158,12 +153,9 @@ void TForm1::FormCreate(TObject*) {
 }
 
 void TForm1::FormClose(TObject*, TCloseAction&) {
-  delete FSourceBitmap;
-  FSourceBitmap = nullptr;
-  delete FWorkBitmap;
-  FWorkBitmap = nullptr;
-  delete FJpeg;
-  FJpeg = nullptr;
+  FSourceBitmap.reset();
+  FWorkBitmap.reset();
+  FJpeg.reset();
 }
 
 void TForm1::btnNoBlankClick(TObject*) { GenerateFromPicture(false); }
@@ -200,7 +192,8 @@ void TForm1::GenerateFromPicture(bool RelativePaths) {
   const std::string NameBase = OutputNameBase(ExtractFileName(PickedFile));
   CopyFileA(PickedFile, Paths.PictureCopy, false);
 
-  // The extension alone picks the picture object; the content is read by it.
+  // The extension alone picks the picture object; the content is read by it, once: the
+  // preview shows the picture object's pixels.
   TImage* Preview = nullptr;
   TGraphic* Source = nullptr;
   switch (PictureKindOf(Paths.PictureCopy)) {
@@ -208,20 +201,20 @@ void TForm1::GenerateFromPicture(bool RelativePaths) {
       j_bmp0->SetVisible(false);
       b_bmp0->SetVisible(true);
       Preview = b_bmp0;
-      Source = FSourceBitmap;
+      Source = FSourceBitmap.get();
       break;
     case TPictureKind::Jpeg:
       j_bmp0->SetVisible(true);
       b_bmp0->SetVisible(false);
       Preview = j_bmp0;
-      Source = FJpeg;
+      Source = FJpeg.get();
       break;
     case TPictureKind::Refused:
       ShowMessage(std::string(kWrongFormatMessage));
       return;
   }
-  Preview->Picture()->LoadFromFile(Paths.PictureCopy);
   Source->LoadFromFile(Paths.PictureCopy);
+  Preview->Picture()->Assign(*Source);
   DrawIntoWorkBitmap(*FWorkBitmap, *Source);
   if (SizeWarningDue(FWorkBitmap->Width(), FWorkBitmap->Height())) ShowMessage(std::string(kWrongSizeMessage));
   SaveRgb565(Paths.RawFrame);

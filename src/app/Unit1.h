@@ -28,7 +28,7 @@ public:
   TForm1();
   ~TForm1() override;
 
-  // The window's components, in the order of its form definition.
+  // The window's components, in the order of its form definition; the window owns them.
   TBitBtn* btnNoBlank;
   TLabel* Label1;
   TLabel* Label2;
@@ -59,14 +59,14 @@ public:
   void Label6MouseLeave(TObject* Sender);
 
   // For tests: the picture objects while the window owns them.
-  const TBitmap* SourceBitmap() const { return FSourceBitmap; }
-  const TBitmap* WorkBitmap() const { return FWorkBitmap; }
-  const TJPEGImage* Jpeg() const { return FJpeg; }
+  const TBitmap* SourceBitmap() const { return FSourceBitmap.get(); }
+  const TBitmap* WorkBitmap() const { return FWorkBitmap.get(); }
+  const TJPEGImage* Jpeg() const { return FJpeg.get(); }
 
 private:
-  TBitmap* FSourceBitmap = nullptr;
-  TBitmap* FWorkBitmap = nullptr;
-  TJPEGImage* FJpeg = nullptr;
+  std::unique_ptr<TBitmap> FSourceBitmap;
+  std::unique_ptr<TBitmap> FWorkBitmap;
+  std::unique_ptr<TJPEGImage> FJpeg;
   std::uint8_t* FScanPtr = nullptr;
   std::uint16_t* FRowPtr = nullptr;
   TRowBuffer FRowBuffer{};

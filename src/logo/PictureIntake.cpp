@@ -15,6 +15,12 @@ bool SizeWarningDue(int Width, int Height) {
 }
 
 void DrawIntoWorkBitmap(TBitmap& Work, const TGraphic& Source) {
+  // Emptied and made 24-bit first, so that sizing it allocates the one 24-bit image that the
+  // picture covers: resizing would copy the old content across, and a bitmap of the default
+  // format would be made 32-bit and then converted, three pictures' worth at once.
+  Work.SetHeight(0);
+  Work.SetWidth(0);
+  Work.SetPixelFormat(pf24bit);
   Work.SetHeight(Source.Height());
   Work.SetWidth(Source.Width());
   Work.SetPixelFormat(pf24bit);

@@ -24,5 +24,5 @@ TPictureKind PictureKindOf(std::string_view Path);
 bool SizeWarningDue(int Width, int Height);
 
 // Makes Work a 24-bit copy of Source at Source's size: Height, then Width, then pf24bit, then
-// Source drawn at (0, 0).
+// Source drawn at (0, 0). Work holds one picture's worth of pixels at any moment.
 void DrawIntoWorkBitmap(TBitmap& Work, const TGraphic& Source);

@@ -142,6 +142,15 @@ void TBitmap::LoadFromStream(TStream& Stream) {
   FPixelFormat = pf24bit;
 }
 
+std::unique_ptr<TGraphic> TBitmap::Clone() const {
+  auto Copy = std::make_unique<TBitmap>();
+  Copy->FImage = FImage;
+  Copy->FWidth = FWidth;
+  Copy->FHeight = FHeight;
+  Copy->FPixelFormat = FPixelFormat;
+  return Copy;
+}
+
 void TBitmap::SetWidth(int Value) { Resize(Value, FHeight); }
 
 void TBitmap::SetHeight(int Value) { Resize(FWidth, Value); }

@@ -37,6 +37,10 @@ public:
   // The picture as decoded, in whatever format suits it; null when empty. Preview controls
   // show this.
   virtual const QImage& Image() const = 0;
+  // A picture object of the same kind holding the same picture. The pixels are shared (QImage
+  // shares its data until one side changes it), so a preview costs no second decode and no
+  // copy.
+  virtual std::unique_ptr<TGraphic> Clone() const = 0;
 };
 
 enum TPixelFormat { pfDevice, pf24bit, pf32bit };
@@ -71,6 +75,7 @@ public:
   int Height() const override { return FHeight; }
   bool Empty() const override { return FImage.isNull(); }
   const QImage& Image() const override { return FImage; }
+  std::unique_ptr<TGraphic> Clone() const override;
 
   // Resizing keeps the pixels that stay inside and clears the new ones to black.
   // A side outside 0 .. kMaxPictureSide raises EInvalidGraphic.

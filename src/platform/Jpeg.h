@@ -26,6 +26,11 @@ public:
   bool Empty() const override { return FImage.isNull(); }
   // Format_RGB888 for colour pictures, Format_Grayscale8 for grayscale ones.
   const QImage& Image() const override { return FImage; }
+  std::unique_ptr<TGraphic> Clone() const override {
+    auto Copy = std::make_unique<TJPEGImage>();
+    Copy->FImage = FImage;
+    return Copy;
+  }
 
 private:
   QImage FImage;

@@ -8,10 +8,13 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QWidget>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -223,16 +226,107 @@ TEST_F(WindowTest, TabOrder) {
   StartProgram();
   const std::vector<TControl*> Order = {Form1->btnNoBlank, Form1->btnBlank, Form1->rb128, Form1->RB256,
                                         Form1->rb160,      Form1->Memo1,    Form1->rbauto};
-  // The next control that takes focus by Tab, as the focus chain gives it.
-  const auto NextTabStop = [](QWidget* W) {
+  // The next control that can take focus at all, as the focus chain gives it; which of them
+  // Tab stops at is the keyboard tests' matter.
+  const auto NextFocusable = [](QWidget* W) {
     do W = W->nextInFocusChain();
-    while (!(W->focusPolicy() & Qt::TabFocus));
+    while (W->focusPolicy() == Qt::NoFocus);
     return W;
   };
   for (std::size_t I = 0; I + 1 < Order.size(); ++I)
-    EXPECT_EQ(NextTabStop(Order[I]->Widget()), Order[I + 1]->Widget()) << I;
+    EXPECT_EQ(NextFocusable(Order[I]->Widget()), Order[I + 1]->Widget()) << I;
   EXPECT_EQ(Form1->Label2->Widget()->focusPolicy(), Qt::NoFocus);
   EXPECT_EQ(Form1->j_bmp0->Widget()->focusPolicy(), Qt::NoFocus);
+}
+
+// The keyboard as the user has it: the window shown and active, key events to the focused
+// control.
+class KeyboardTest : public WindowFixture {
+protected:
+  void ShowWindow() {
+    StartProgram();
+    Form1->Show();
+    Form1->Handle()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1->Handle()));
+  }
+  static QWidget* Focused() { return QApplication::focusWidget(); }
+  static void Press(Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+    ASSERT_NE(Focused(), nullptr);
+    QTest::keyClick(Focused(), Key, Modifiers);
+  }
+  static std::string NameOf(QWidget* W) {
+    for (const char* N : {"btnNoBlank", "btnBlank", "rb128", "RB256", "rb160", "Memo1", "rbauto"})
+      if (ControlNamed(N)->Widget() == W) return N;
+    return W ? "another widget" : "nothing";
+  }
+  // The controls that Tab (or Shift+Tab) visits from btnNoBlank until it comes back.
+  std::vector<std::string> TabCycle(Qt::KeyboardModifiers Modifiers) {
+    Form1->btnNoBlank->Widget()->setFocus(Qt::OtherFocusReason);
+    std::vector<std::string> Visited{NameOf(Focused())};
+    for (int I = 0; I < 10; ++I) {
+      Press(Qt::Key_Tab, Modifiers);
+      Visited.push_back(NameOf(Focused()));
+      if (Focused() == Form1->btnNoBlank->Widget()) break;
+    }
+    return Visited;
+  }
+};
+
+struct TabCase {
+  const char* Checked;
+  std::vector<std::string> Forward;  // from btnNoBlank back to it
+};
+void PrintTo(const TabCase& C, std::ostream* Os) { *Os << C.Checked; }
+
+class TabTest : public KeyboardTest, public testing::WithParamInterface<TabCase> {};
+
+// The radio buttons are one tab stop, at the checked one, in its own place of the tab order.
+TEST_P(TabTest, VisitsTheTabOrderWithTheCheckedRadioButtonOnly) {
+  ShowWindow();
+  static_cast<QRadioButton*>(ControlNamed(GetParam().Checked)->Widget())->click();
+  EXPECT_EQ(TabCycle(Qt::NoModifier), GetParam().Forward);
+  std::vector<std::string> Backward = GetParam().Forward;
+  std::reverse(Backward.begin(), Backward.end());
+  EXPECT_EQ(TabCycle(Qt::ShiftModifier), Backward);
+  EXPECT_TRUE(static_cast<TRadioButton*>(ControlNamed(GetParam().Checked))->Checked()) << "Tab changed the capacity";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keyboard, TabTest,
+    testing::Values(TabCase{"rbauto", {"btnNoBlank", "btnBlank", "Memo1", "rbauto", "btnNoBlank"}},
+                    TabCase{"rb128", {"btnNoBlank", "btnBlank", "rb128", "Memo1", "btnNoBlank"}},
+                    TabCase{"RB256", {"btnNoBlank", "btnBlank", "RB256", "Memo1", "btnNoBlank"}},
+                    TabCase{"rb160", {"btnNoBlank", "btnBlank", "rb160", "Memo1", "btnNoBlank"}}),
+    [](const testing::TestParamInfo<TabCase>& I) { return std::string(I.param.Checked); });
+
+TEST_F(KeyboardTest, AtStartTabReachesRbautoAndLeavesItChecked) {
+  ShowWindow();
+  EXPECT_EQ(NameOf(Focused()), "btnNoBlank") << "the first of the tab order has no focus at start";
+  for (int I = 0; I < 3; ++I) Press(Qt::Key_Tab);
+  EXPECT_EQ(NameOf(Focused()), "rbauto");
+  Press(Qt::Key_Space);
+  EXPECT_TRUE(Form1->rbauto->Checked());
+  EXPECT_FALSE(Form1->rb128->Checked());
+}
+
+// Each arrow moves to the previous or next radio button in the tab order, round the group,
+// and checks it; focus and the checked button never part.
+TEST_F(KeyboardTest, ArrowsMoveAndCheckWithinTheGroup) {
+  ShowWindow();
+  Form1->rbauto->Widget()->setFocus(Qt::TabFocusReason);
+  const std::pair<Qt::Key, const char*> Steps[] = {
+      {Qt::Key_Down, "rb128"}, {Qt::Key_Down, "RB256"}, {Qt::Key_Right, "rb160"}, {Qt::Key_Right, "rbauto"},
+      {Qt::Key_Right, "rb128"}, {Qt::Key_Up, "rbauto"}, {Qt::Key_Left, "rb160"}, {Qt::Key_Up, "RB256"}};
+  for (const auto& [Key, Expected] : Steps) {
+    Press(Key);
+    EXPECT_EQ(NameOf(Focused()), Expected);
+    for (const char* N : {"rb128", "RB256", "rb160", "rbauto"})
+      EXPECT_EQ(static_cast<TRadioButton*>(ControlNamed(N))->Checked(), std::string(N) == Expected) << N;
+  }
+  Press(Qt::Key_Tab);
+  EXPECT_EQ(NameOf(Focused()), "Memo1") << "the group's tab stop did not follow the arrows";
+  Press(Qt::Key_Tab);
+  EXPECT_EQ(NameOf(Focused()), "btnNoBlank");
 }
 
 TEST_F(WindowTest, ButtonsCarryTheTwoPartGlyph) {
@@ -298,6 +392,30 @@ TEST_F(WindowTest, CloseReleasesThePictureObjects) {
   CloseProgram();  // a second close and the window's end release nothing twice (ASan watches)
 }
 
+TEST_F(WindowTest, TheWindowOwnsItsControlsAndTheDialog) {
+  StartProgram();
+  EXPECT_EQ(Form1->ComponentCount(), 16);
+  for (const TComponent* C : std::initializer_list<const TComponent*>{Form1->btnNoBlank, Form1->Label6, Form1->od1})
+    EXPECT_EQ(C->Owner(), Form1);
+}
+
+// A control freed before its window leaves the window's list and takes its widget along; the
+// window's end then frees nothing twice (ASan watches).
+TEST_F(WindowTest, AControlFreedEarlyLeavesItsOwner) {
+  StartProgram();
+  Form1->Show();
+  QPointer<QWidget> Widget;
+  {
+    const std::unique_ptr<TLabel> Extra(new TLabel(Form1));
+    Widget = Extra->Widget();
+    EXPECT_EQ(Form1->ComponentCount(), 17);
+    EXPECT_EQ(Widget->parentWidget(), Form1->Handle());
+  }
+  EXPECT_EQ(Form1->ComponentCount(), 16);
+  EXPECT_TRUE(Widget.isNull());
+  CloseProgram();
+}
+
 TEST_F(WindowTest, CancelledDialogChangesNothing) {
   StartProgram();
   const std::string Before = fs::current_path().string();
@@ -309,4 +427,46 @@ TEST_F(WindowTest, CancelledDialogChangesNothing) {
   EXPECT_EQ(fs::current_path().string(), Before);
   EXPECT_FALSE(fs::exists(ProgramDir / "temp"));
 }
+
+struct PreviewCase {
+  const char* Name;
+  bool Bmp;  // else the sample JPEG picture
+};
+void PrintTo(const PreviewCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class PreviewTest : public WindowFixture, public testing::WithParamInterface<PreviewCase> {};
+
+// The preview shows the picture object's own decoded pixels: a second decode or a converted
+// copy would double the memory of a large picture. The BMP is larger than the room the window
+// leaves it, so only its top left part is painted.
+TEST_P(PreviewTest, ShowsThePictureObjectsPixelsAsDecoded) {
+  StartProgram();
+  fs::path Picture = ProgramDir / "猛虎.jpg";
+  if (GetParam().Bmp) {
+    QImage Pattern(600, 700, QImage::Format_RGB32);
+    for (int Y = 0; Y < Pattern.height(); ++Y)
+      for (int X = 0; X < Pattern.width(); ++X) Pattern.setPixel(X, Y, qRgb(X * 7 % 256, Y * 13 % 256, (X ^ Y) % 256));
+    Picture = ProgramDir / "pattern.bmp";
+    ASSERT_TRUE(Pattern.save(QString::fromStdString(Picture.string()), "BMP"));
+  }
+  Form1->Show();
+  Click(Form1->btnBlank, Picture.string());
+  TImage* Preview = GetParam().Bmp ? Form1->b_bmp0 : Form1->j_bmp0;
+  TImage* Other = GetParam().Bmp ? Form1->j_bmp0 : Form1->b_bmp0;
+  const QImage& Decoded = GetParam().Bmp ? Form1->SourceBitmap()->Image() : Form1->Jpeg()->Image();
+  ASSERT_FALSE(Decoded.isNull());
+  EXPECT_TRUE(Preview->Visible());
+  EXPECT_FALSE(Other->Visible());
+  EXPECT_EQ(Preview->Shown().constBits(), Decoded.constBits()) << "the preview holds pixels of its own";
+  EXPECT_EQ(QSize(Preview->Width(), Preview->Height()), Decoded.size()) << "no auto-size";
+
+  const QImage Window = Form1->Handle()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRect Visible = QRect(QPoint(480, 0), Decoded.size()) & Window.rect();
+  ASSERT_FALSE(Visible.isEmpty());
+  EXPECT_EQ(Window.copy(Visible), Decoded.copy(0, 0, Visible.width(), Visible.height()).convertToFormat(QImage::Format_RGB32))
+      << "the preview does not paint the picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(Previews, PreviewTest, testing::Values(PreviewCase{"Jpeg", false}, PreviewCase{"Bmp", true}),
+                         [](const testing::TestParamInfo<PreviewCase>& I) { return std::string(I.param.Name); });
 }  // namespace

@@ -8,8 +8,10 @@
 #include <QBitmap>
 #include <QEnterEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -47,16 +49,94 @@ private:
   }
   TLabel* FOwner;
 };
+
+// An image control's face. It paints the part to be repainted straight from the picture's
+// pixels; a QPixmap (a QLabel's picture) would be a converted copy of the whole picture, as
+// large again as the decoded picture itself.
+class PictureView : public QWidget {
+public:
+  explicit PictureView(QWidget* Parent) : QWidget(Parent) {}
+  const QImage& Image() const { return FImage; }
+  void SetImage(const QImage& Image) {
+    FImage = Image;
+    update();
+  }
+
+protected:
+  void paintEvent(QPaintEvent* E) override {
+    const QRect Part = E->rect() & FImage.rect();
+    if (Part.isEmpty()) return;
+    QPainter Painter(this);
+    Painter.drawImage(Part.topLeft(), FImage, Part);
+  }
+
+private:
+  QImage FImage;
+};
+
+// A radio button as the VCL keeps it. The radio buttons of one parent are one group and one
+// tab stop: only the checked one takes focus by Tab. The arrow keys move to the previous or
+// next button of the group in the tab order, round from the last to the first, and check it.
+// Qt's own handling would make whichever button last had focus the group's only tab stop, and
+// move the arrows by the buttons' positions.
+class GroupRadioButton : public QRadioButton {
+public:
+  explicit GroupRadioButton(QWidget* Parent) : QRadioButton(Parent) {
+    QObject::connect(this, &QAbstractButton::toggled, [this] { FixTabStops(); });
+  }
+
+protected:
+  void focusInEvent(QFocusEvent* E) override {
+    QRadioButton::focusInEvent(E);
+    FixTabStops();
+  }
+
+  void keyPressEvent(QKeyEvent* E) override {
+    const int Key = E->key();
+    const bool Forward = Key == Qt::Key_Down || Key == Qt::Key_Right;
+    const bool Backward = Key == Qt::Key_Up || Key == Qt::Key_Left;
+    if ((!Forward && !Backward) || (E->modifiers() & ~Qt::KeypadModifier)) {
+      QRadioButton::keyPressEvent(E);
+      return;
+    }
+    const std::vector<GroupRadioButton*> Group = GroupFromHere();
+    if (Group.size() > 1) {
+      GroupRadioButton* Next = Forward ? Group[1] : Group.back();
+      if (!Next->isChecked()) Next->click();
+      Next->setFocus(Forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    }
+    E->accept();
+  }
+
+private:
+  // This button and the others of its group that can take focus, in the tab order from here.
+  std::vector<GroupRadioButton*> GroupFromHere() {
+    std::vector<GroupRadioButton*> Group{this};
+    for (QWidget* W = nextInFocusChain(); W && W != this; W = W->nextInFocusChain()) {
+      auto* B = dynamic_cast<GroupRadioButton*>(W);
+      if (B && B->parentWidget() == parentWidget() && B->isVisibleTo(window()) && B->isEnabled()) Group.push_back(B);
+    }
+    return Group;
+  }
+
+  void FixTabStops() {
+    for (QWidget* W = this; W;) {
+      if (auto* B = dynamic_cast<GroupRadioButton*>(W); B && B->parentWidget() == parentWidget())
+        B->setFocusPolicy(B->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+      W = W->nextInFocusChain();
+      if (W == this) break;
+    }
+  }
+};
 }  // namespace
 
 QColor ToQColor(TColor Color) { return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF); }
 
-TControl::TControl(TForm* Owner, QWidget* Widget) : FWidget(Widget) {
-  (void)Owner;
+TControl::TControl(TForm* Owner, QWidget* Widget) : TComponent(Owner), FWidget(Widget), FOwnedWidget(Widget) {
   FWidget->setFocusPolicy(Qt::NoFocus);
 }
 
-TControl::~TControl() = default;  // the form's widget tree owns FWidget
+TControl::~TControl() = default;
 
 void TControl::SetBounds(int Left, int Top, int Width, int Height) { FWidget->setGeometry(Left, Top, Width, Height); }
 int TControl::Left() const { return FWidget->x(); }
@@ -123,24 +203,24 @@ void TPicture::LoadFromFile(const std::string& FileName) {
   if (OnChange) OnChange();
 }
 
-TImage::TImage(TForm* Owner) : TControl(Owner, new QLabel(Owner->Handle())) {
-  static_cast<QLabel*>(FWidget)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+void TPicture::Assign(const TGraphic& Source) {
+  FGraphic = Source.Clone();
+  if (OnChange) OnChange();
+}
+
+TImage::TImage(TForm* Owner) : TControl(Owner, new PictureView(Owner->Handle())) {
   FPicture.OnChange = [this] { PictureChanged(); };
 }
 
 TImage::~TImage() = default;
 
 void TImage::PictureChanged() {
-  auto* Label = static_cast<QLabel*>(FWidget);
-  const QImage Image = FPicture.Graphic() ? FPicture.Graphic()->Image() : QImage();
-  Label->setPixmap(QPixmap::fromImage(Image));
-  if (FAutoSize && !Image.isNull()) Label->resize(Image.size());
+  auto* View = static_cast<PictureView*>(FWidget);
+  View->SetImage(FPicture.Graphic() ? FPicture.Graphic()->Image() : QImage());
+  if (FAutoSize && !View->Image().isNull()) View->resize(View->Image().size());
 }
 
-QImage TImage::Shown() const {
-  const QPixmap P = static_cast<QLabel*>(FWidget)->pixmap();
-  return P.isNull() ? QImage() : P.toImage();
-}
+QImage TImage::Shown() const { return static_cast<const PictureView*>(FWidget)->Image(); }
 
 TMemo::TMemo(TForm* Owner) : TControl(Owner, new QPlainTextEdit(Owner->Handle())) {
   auto* Edit = static_cast<QPlainTextEdit*>(FWidget);
@@ -150,6 +230,7 @@ TMemo::TMemo(TForm* Owner) : TControl(Owner, new QPlainTextEdit(Owner->Handle())
   Edit->setFrameShape(QFrame::StyledPanel);
   Edit->setFrameShadow(QFrame::Sunken);
   Edit->setFocusPolicy(Qt::StrongFocus);
+  Edit->setTabChangesFocus(true);  // the VCL memo's WantTabs is off
 }
 
 void TMemo::SetLines(const std::vector<std::string>& Lines) {
@@ -195,8 +276,8 @@ void TBitBtn::SetGlyph(const QImage& Glyph, int NumGlyphs) {
   Button->setIconSize(QSize(W, Glyph.height()));
 }
 
-TRadioButton::TRadioButton(TForm* Owner) : TControl(Owner, new QRadioButton(Owner->Handle())) {
-  FWidget->setFocusPolicy(Qt::StrongFocus);
+TRadioButton::TRadioButton(TForm* Owner) : TControl(Owner, new GroupRadioButton(Owner->Handle())) {
+  FWidget->setFocusPolicy(Qt::ClickFocus);  // a tab stop once checked
 }
 
 void TRadioButton::SetCaption(const std::string& Text) { static_cast<QRadioButton*>(FWidget)->setText(QtCaption(Text)); }

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QWidget>
 
 #include <memory>
 #include <string>
@@ -37,7 +38,9 @@ struct TFontSpec {
   unsigned Style = 0;
 };
 
-class TControl : public TObject {
+// A control belongs to its owner, which frees it. Its widget lies in the owner's window and
+// goes with the control.
+class TControl : public TComponent {
 public:
   TControl(TForm* Owner, QWidget* Widget);
   ~TControl() override;
@@ -59,6 +62,7 @@ protected:
   QWidget* FWidget;
 
 private:
+  std::unique_ptr<QWidget> FOwnedWidget;  // FWidget
   TColor FFontColor = clWindowText;
 };
 
@@ -83,6 +87,9 @@ public:
   ~TPicture();
   // Raises EInvalidGraphic for an unknown extension or a file its picture object cannot read.
   void LoadFromFile(const std::string& FileName);
+  // Holds Source's picture in an object of Source's kind that shares its pixels: nothing is
+  // decoded or copied.
+  void Assign(const TGraphic& Source);
   const TGraphic* Graphic() const { return FGraphic.get(); }
   std::function<void()> OnChange;
 
@@ -99,7 +106,7 @@ public:
   ~TImage() override;
   TPicture* Picture() { return &FPicture; }
   void SetAutoSize(bool AutoSize) { FAutoSize = AutoSize; }
-  // What the control shows now (null when empty).
+  // What the control shows now (null when empty): its picture's own pixels, not a copy.
   QImage Shown() const;
 
 private:

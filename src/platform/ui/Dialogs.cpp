@@ -12,8 +12,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <memory>
+
 namespace {
-Seam::Hooks* CurrentHooks = nullptr;
+std::unique_ptr<Seam::Hooks> CurrentHooks;
 
 QString BoxText(const std::string& Text) {
   return QString::fromStdString(Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
@@ -66,12 +68,9 @@ void AddPreview(QFileDialog& Dialog) {
 }  // namespace
 
 namespace Seam {
-Scope::Scope(Hooks H) { CurrentHooks = new Hooks(std::move(H)); }
-Scope::~Scope() {
-  delete CurrentHooks;
-  CurrentHooks = nullptr;
-}
-const Hooks* Current() { return CurrentHooks; }
+Scope::Scope(Hooks H) { CurrentHooks = std::make_unique<Hooks>(std::move(H)); }
+Scope::~Scope() { CurrentHooks.reset(); }
+const Hooks* Current() { return CurrentHooks.get(); }
 }  // namespace Seam
 
 int MessageBoxA(HWND Owner, const std::string& Text, const std::string& Caption, unsigned Type) {

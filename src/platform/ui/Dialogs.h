@@ -1,6 +1,8 @@
 #pragma once
 // Message boxes, the open-picture dialog and the shell's web-page opener, plus the one seam
 // through which tests answer the dialogs and read the boxes. The program never sets the seam.
+#include "Forms.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,9 +31,10 @@ int MessageBoxA(HWND Owner, const std::string& Text, const std::string& Caption,
 int ShellExecuteA(HWND Owner, const char* Operation, const std::string& File, const char* Parameters,
                   const char* Directory, int ShowCmd);
 
-class TOpenPictureDialog {
+// Owned by the form it is made with; the dialog opens over that form's window.
+class TOpenPictureDialog : public TComponent {
 public:
-  explicit TOpenPictureDialog(QWidget* Owner) : FOwner(Owner) {}
+  explicit TOpenPictureDialog(TForm* Owner) : TComponent(Owner), FOwner(Owner ? Owner->Handle() : nullptr) {}
   // The filter as a form file holds it: "description|pattern|description|pattern…".
   std::string Filter;
   std::string FileName;

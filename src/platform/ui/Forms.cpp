@@ -11,6 +11,8 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <algorithm>
+
 TApplication* Application = nullptr;
 
 class TFormWidget : public QWidget {
@@ -41,7 +43,7 @@ TApplication::TApplication() {
 }
 
 TApplication::~TApplication() {
-  FMainForm.reset();
+  while (!FForms.empty()) FForms.pop_back();  // the main window last
   FQtApp.reset();
   if (Application == this) Application = nullptr;
 }
@@ -55,14 +57,15 @@ void TApplication::Initialize() {
   QApplication::setApplicationName(QString::fromStdString(Title));
 }
 
-void TApplication::Adopt(TForm* Form) {
-  if (!FMainForm) FMainForm.reset(Form);
-  Guard([Form] { Form->DoCreate(); });
+void TApplication::Adopt(std::unique_ptr<TForm> Form) {
+  TForm* Created = Form.get();
+  FForms.push_back(std::move(Form));
+  Guard([Created] { Created->DoCreate(); });
 }
 
 int TApplication::Run() {
-  if (!FMainForm) return 0;
-  FMainForm->Show();
+  if (FForms.empty()) return 0;
+  FForms.front()->Show();
   QApplication::exec();
   return 0;
 }
@@ -81,11 +84,39 @@ void TApplication::Guard(const std::function<void()>& Handler) {
   }
 }
 
-TForm::TForm() : FWidget(std::make_unique<TFormWidget>(this)) {
+TComponent::TComponent(TComponent* Owner) : FOwner(Owner) {
+  if (FOwner) FOwner->FComponents.emplace_back(this);
+}
+
+TComponent::~TComponent() {
+  DestroyComponents();
+  if (!FOwner) return;
+  auto& List = FOwner->FComponents;
+  const auto Mine = std::find_if(List.begin(), List.end(), [this](const auto& C) { return C.get() == this; });
+  if (Mine != List.end()) {
+    (void)Mine->release();  // being destroyed already
+    List.erase(Mine);
+  }
+}
+
+void TComponent::DestroyComponents() {
+  while (!FComponents.empty()) {
+    const std::unique_ptr<TComponent> Last = std::move(FComponents.back());
+    FComponents.pop_back();
+  }
+}
+
+TForm::TForm() : TComponent(nullptr), FWidget(std::make_unique<TFormWidget>(this)) {
   FWidget->setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
-TForm::~TForm() = default;
+TForm::~TForm() {
+  // Hidden first, so that no control is sent an event (the mouse entering another) while the
+  // controls take their widgets out of it.
+  FWidget->hide();
+  DestroyComponents();
+  FWidget.reset();
+}
 
 QWidget* TForm::Handle() const { return FWidget.get(); }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QApplication;
 class QWidget;
@@ -17,6 +18,27 @@ public:
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+// Ownership as the VCL has it: a component made with an owner is registered with it and freed
+// by it, the last made first, when the owner goes. A component freed earlier (or whose
+// constructor fails) leaves its owner's list first.
+class TComponent : public TObject {
+public:
+  explicit TComponent(TComponent* Owner);
+  ~TComponent() override;
+  TComponent(const TComponent&) = delete;
+  TComponent& operator=(const TComponent&) = delete;
+
+  TComponent* Owner() const { return FOwner; }
+  int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+
+protected:
+  void DestroyComponents();
+
+private:
+  TComponent* FOwner;
+  std::vector<std::unique_ptr<TComponent>> FComponents;
+};
+
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 
@@ -26,12 +48,13 @@ public:
   ~TApplication() override;
 
   void Initialize();
-  // Builds the form; its OnCreate runs last, under the default exception handler. The first
-  // form created becomes the main window.
+  // Builds the form, which the application owns from then on; its OnCreate runs last, under
+  // the default exception handler. The first form created becomes the main window.
   template <typename T>
   void CreateForm(T*& Reference) {
-    Reference = new T();
-    Adopt(Reference);
+    auto Form = std::make_unique<T>();
+    Reference = Form.get();
+    Adopt(std::move(Form));
   }
   // Shows the main window and runs the message loop until it closes; returns the exit code.
   int Run();
@@ -46,9 +69,9 @@ public:
   void Guard(const std::function<void()>& Handler);
 
 private:
-  void Adopt(TForm* Form);
+  void Adopt(std::unique_ptr<TForm> Form);
   std::unique_ptr<QApplication> FQtApp;
-  std::unique_ptr<TForm> FMainForm;
+  std::vector<std::unique_ptr<TForm>> FForms;  // the first is the main window
 };
 
 extern TApplication* Application;
@@ -58,7 +81,9 @@ using TColor = unsigned;  // 0x00BBGGRR
 
 class TFormWidget;
 
-class TForm : public TObject {
+// The form owns the controls and dialogs made with it as their owner, and frees them before
+// its window.
+class TForm : public TComponent {
 public:
   TForm();
   ~TForm() override;
