@@ -81,6 +81,8 @@ def script_seeds(script):
         "operators": b'ui_print("a" + "b" == "ab" && !("x" != "x") || "" , "\\x41\\n\\t\\"\\\\");\n'
                      b'# a comment\nassert(ui_print(), "t");',
         "too_large": b'package_extract_file("logo_new.img", "/b") && write_raw_image("/b", "boot");',
+        "worn_block": b'package_extract_file("logo_new.img", "/c"); write_raw_image("/c", "cache"); '
+                      b'package_extract_file("small.img", "/s"); assert(write_raw_image("/s", "cache"));',
         "small": b'package_extract_file("small.img", "s"); write_raw_image("s", "logo"); '
                  b'package_extract_file("empty", "e"); write_raw_image("e", "logo"); delete("s", "e", "s");',
         "missing": b'package_extract_file("none", "/x"); write_raw_image("/x", "nowhere"); '

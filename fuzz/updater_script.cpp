@@ -41,14 +41,16 @@ const std::map<std::string, Bytes>& Package()
 }
 
 // NAND in memory: erasing sets 0xFF, programming can only clear bits, bad blocks refuse.
+// A worn block takes every program with one bit wrong.
 struct RamFlash {
-    RamFlash(std::uint32_t blocks, std::set<std::uint32_t> factoryBad)
-        : bytes(blocks * BlockSize, 0x00), bad(std::move(factoryBad))
+    RamFlash(std::uint32_t blocks, std::set<std::uint32_t> factoryBad, std::set<std::uint32_t> wornOut = {})
+        : bytes(blocks * BlockSize, 0x00), bad(std::move(factoryBad)), worn(std::move(wornOut))
     {
     }
     static constexpr std::uint32_t BlockSize = 4096;
     Bytes bytes;
     std::set<std::uint32_t> bad;
+    std::set<std::uint32_t> worn;
 
     static RamFlash& Of(void* dev) { return *static_cast<RamFlash*>(dev); }
     bool Usable(std::uint32_t offset, std::uint32_t len) const
@@ -70,6 +72,8 @@ struct RamFlash {
             return -1;
         for (std::uint32_t i = 0; i < len; i++)
             Of(dev).bytes[offset + i] &= data[i];
+        if (Of(dev).worn.count(offset / BlockSize))
+            Of(dev).bytes[offset + 17] ^= 0x04;
         return 0;
     }
     static int Read(void* dev, std::uint32_t offset, std::uint8_t* data, std::uint32_t len)
@@ -127,8 +131,10 @@ int PipeFd()
 
 struct World {
     std::map<std::string, Bytes> files;
-    // "logo" has a bad block from the factory; "boot" is too small for logo_new.img.
-    std::map<std::string, RamFlash> partitions = {{"logo", RamFlash(4, {1})}, {"boot", RamFlash(2, {})}};
+    // "logo" has a bad block from the factory; "boot" is too small for logo_new.img; "cache"
+    // has room for it only if its worn block held.
+    std::map<std::string, RamFlash> partitions = {
+        {"logo", RamFlash(4, {1})}, {"boot", RamFlash(2, {})}, {"cache", RamFlash(3, {}, {1})}};
     int pipe = PipeFd();
 
     static World& Of(void* ctx) { return *static_cast<World*>(ctx); }
@@ -169,7 +175,8 @@ struct World {
         const flash_partition part = flash->second.Partition();
         const int rc = flash_write_image(&part, &source, &progress, err);
         if (rc == 0) {
-            // The image, then erased bytes up to the end of the good blocks.
+            // The image, then erased bytes up to the end of the good blocks: a worn block that
+            // stayed in use shows here.
             const Bytes good = flash->second.GoodBlocks();
             const Bytes& data = image->second;
             FUZZ_CHECK(good.size() >= data.size() && std::equal(data.begin(), data.end(), good.begin()));
