@@ -11,6 +11,7 @@ packages=(
   fonts-arphic-uming fontconfig
   xvfb xdotool xclip x11-utils imagemagick
   python3
+  clang-14 libclang-rt-14-dev llvm-14  # the fuzz preset: libFuzzer, and llvm-symbolizer for its reports
   gcc-arm-linux-gnueabi binutils-arm-linux-gnueabi
   qemu-user-static qemu-system-arm
   golang-github-mozillazg-go-pinyin-dev

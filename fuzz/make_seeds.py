@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""Makes the fuzz targets' seeds: a few valid inputs and near misses for each target,
+one file each, in OUT/<target>/. Only the standard library is used."""
+
+import argparse
+import io
+import pathlib
+import struct
+import warnings
+import zipfile
+
+
+def getpinyin_seeds():
+    """Options and maximum length (two little-endian int32), then GBK bytes."""
+    texts = [
+        "my pic.jpg", "猛虎.jpg", "张三 2.bmp", "长城.jpg", "ＬＯＧＯ１.jpg", "ｌｏｇｏ.jpg",
+        "①号α.bmp", "佛.jpg", "\u3000开机.jpg", "手机开机画面(1).jpg", "中国人", "Θ", "Ⅻ",
+        "佛像", "ａ！", "丂啊座亍齄龥", "绿女嗯诶",
+    ]
+    raw = [
+        b"", b"AB\xb0", b"\xb01", b"\xa6\xe0\xa6\xb9", b"\xa2\xab\xa2\xe3\xa2\xfe\xa2\xa0",
+        b"\xff\xff\xa2\xff\x81\x7f\xfe\xff\xfe\x40", b"A" * 150,
+    ]
+    params = [(5, 100), (0, 100), (1, 100), (2, 100), (4, 100), (7, 3), (5, 0), (-1, 100), (0x7ffffff8, 8)]
+    seeds = {}
+    n = 0
+    for i, text in enumerate([t.encode("gbk") for t in texts] + raw):
+        options, max_length = params[i % len(params)]
+        seeds[f"text{n:02}"] = struct.pack("<ii", options, max_length) + text
+        n += 1
+    return seeds
+
+
+def zip_bytes(entries, comment=b""):
+    warnings.filterwarnings("ignore", "Duplicate name")  # same_names is made on purpose
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as z:
+        for name, data, method in entries:
+            info = zipfile.ZipInfo(name, date_time=(2010, 1, 1, 0, 0, 0))
+            info.compress_type = method
+            z.writestr(info, data)
+        z.comment = comment
+    return out.getvalue()
+
+
+def zip_seeds(script):
+    stored, deflated = zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED
+    logo = bytes((i * 7 + i // 251) & 0xFF for i in range(3000))
+    package = zip_bytes([
+        ("META-INF/com/google/android/update-binary", b"\x7fELF" + bytes(60), deflated),
+        ("META-INF/com/google/android/updater-script", script, deflated),
+        ("logo_new.img", logo, deflated),
+        ("version.xml", b"<version>1</version>\n", stored),
+    ])
+    seeds = {
+        "package": package,
+        "stored": zip_bytes([("a", b"hello\n", stored), ("b/", b"", stored)]),
+        "deflated": zip_bytes([("zeros", bytes(40000), deflated)]),
+        "empty_entry": zip_bytes([("empty", b"", deflated)]),
+        "comment": zip_bytes([("x", b"x" * 100, deflated)], comment=b"PK\x05\x06 a comment"),
+        "no_entries": zip_bytes([]),
+        "same_names": zip_bytes([("a", b"1", stored), ("a", b"22", stored)]),
+    }
+    # Near misses: cut short, and a byte changed in the data, the local header and the directory.
+    seeds["truncated"] = package[: len(package) // 2]
+    flipped = bytearray(package)
+    flipped[100] ^= 0x01
+    seeds["flipped_data"] = bytes(flipped)
+    damaged = bytearray(seeds["stored"])
+    damaged[26] ^= 0x01  # the local header's name length
+    seeds["local_header"] = bytes(damaged)
+    return seeds
+
+
+def script_seeds(script):
+    return {
+        "template": script,
+        "branches": b'if package_extract_file("logo_new.img", "/tmp/a") then\n'
+                    b'  write_raw_image("/tmp/a", "logo") || ui_print("failed")\n'
+                    b'else\n  assert(!"no image")\nendif;\ndelete("/tmp/a", "/tmp/b");\n',
+        "operators": b'ui_print("a" + "b" == "ab" && !("x" != "x") || "" , "\\x41\\n\\t\\"\\\\");\n'
+                     b'# a comment\nassert(ui_print(), "t");',
+        "too_large": b'package_extract_file("logo_new.img", "/b") && write_raw_image("/b", "boot");',
+        "worn_block": b'package_extract_file("logo_new.img", "/c"); write_raw_image("/c", "cache"); '
+                      b'package_extract_file("small.img", "/s"); assert(write_raw_image("/s", "cache"));',
+        "small": b'package_extract_file("small.img", "s"); write_raw_image("s", "logo"); '
+                 b'package_extract_file("empty", "e"); write_raw_image("e", "logo"); delete("s", "e", "s");',
+        "missing": b'package_extract_file("none", "/x"); write_raw_image("/x", "nowhere"); '
+                   b'assert(write_raw_image("/x", "logo"));',
+        "nul_name": b'package_extract_file("logo_new.img\\x00", "/a");',
+        "long_print": b'ui_print("' + "长".encode() * 400 + b'\\n' + b"y" * 1500 + b'");',
+        "bad_call": b'unknown("x");',
+        "bad_arity": b'write_raw_image("a");',
+        "unterminated": b'ui_print("abc',
+        "else_only": b'if "" then ui_print("a") endif; if "t" then "x" else "y" endif',
+    }
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--script", required=True, type=pathlib.Path, help="the template's updater-script")
+    parser.add_argument("out", type=pathlib.Path)
+    args = parser.parse_args()
+    script = args.script.read_bytes()
+    for target, seeds in (("getpinyin", getpinyin_seeds()), ("zip_reader", zip_seeds(script)),
+                          ("updater_script", script_seeds(script))):
+        folder = args.out / target
+        folder.mkdir(parents=True, exist_ok=True)
+        for name, data in seeds.items():
+            (folder / name).write_bytes(data)
+
+
+if __name__ == "__main__":
+    main()
