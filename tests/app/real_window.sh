@@ -10,6 +10,8 @@
 # tens of seconds. SCREENSHOT=file.png keeps a picture of the screen with the completion box.
 # Every failure prints its reason, the program's output and the path of a screenshot.
 set -euo pipefail
+# In the "C" locale Qt gives the X window its Chinese title in a form xdotool cannot match.
+case "$(locale charmap 2>/dev/null)" in UTF-8) ;; *) export LC_ALL=C.UTF-8 ;; esac
 program=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 limit=${U830_REAL_WINDOW_TIMEOUT:-120}
