@@ -233,8 +233,9 @@ box=$other_window
 [ "$other_title" = "完成了!" ] || fail "a box titled '$other_title' appeared instead of the completion box 完成了!"
 if [ -n "${SCREENSHOT:-}" ] && command -v import >/dev/null; then sleep 1; import -window root "$SCREENSHOT"; fi
 
-only_programs_in_temp() { [ "$(ls -A "$work/temp" | sort | tr '\n' ' ')" = "gzip.exe zip.exe " ]; }
-wait_until "working folder temp/ emptied of all but gzip.exe and zip.exe" only_programs_in_temp
+# The run's lock file stays: deleting it on release could let two runs in at once.
+only_programs_in_temp() { [ "$(ls -A "$work/temp" | LC_ALL=C sort | tr '\n' ' ')" = "gzip.exe run.lock zip.exe " ]; }
+wait_until "working folder temp/ emptied of all but gzip.exe, zip.exe and run.lock" only_programs_in_temp
 leftovers=$(cd "$work" && ls -A | grep -vx -e u830logo -e temp -e 猛虎.jpg -e MENGHU_128K.supk -e out.log \
   -e display -e xvfb.log || true)
 [ -z "$leftovers" ] || fail "files left beside the program: $leftovers"
