@@ -96,14 +96,93 @@ def script_seeds(script):
     }
 
 
+def bmp_file(width, height, bits, pixels, palette=b"", info_size=40, compression=0, masks=b"",
+             top_down=False):
+    """A BMP with the given info header size; pixels are the already packed rows."""
+    if info_size == 12:
+        info = struct.pack("<IHHHH", 12, width, height, 1, bits)
+    else:
+        info = struct.pack("<IiiHHIIiiII", info_size, width, -height if top_down else height, 1, bits,
+                           compression, len(pixels), 2835, 2835, len(palette) // 4, 0)
+        if info_size >= 56:  # V3 and later headers carry the masks themselves
+            info += (masks or bytes(16)).ljust(16, b"\0")
+            masks = b""
+        info += bytes(info_size - len(info))
+    offset = 14 + info_size + len(masks) + len(palette)
+    head = b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset)
+    return head + info + masks + palette + pixels
+
+
+def rows(width, height, bits, value):
+    """Packed rows, each padded to 4 bytes, filled from value(x, y) (a byte string per pixel
+    for 16 bits and up, an index otherwise)."""
+    out = bytearray()
+    for y in range(height):
+        row = bytearray()
+        if bits >= 16:
+            for x in range(width):
+                row += value(x, y)
+        else:
+            per_byte = 8 // bits
+            for x0 in range(0, width, per_byte):
+                b = 0
+                for i in range(per_byte):
+                    idx = value(x0 + i, y) if x0 + i < width else 0
+                    b |= (idx & ((1 << bits) - 1)) << (8 - bits * (i + 1))
+                row.append(b)
+        row += bytes(-len(row) % 4)
+        out += row
+    return bytes(out)
+
+
+def bmp_seeds():
+    w, h = 7, 5
+    grey = b"".join(struct.pack("<BBBB", i * 16, 255 - i * 16, i * 8, 0) for i in range(16))
+    seeds = {
+        "bgr24": bmp_file(w, h, 24, rows(w, h, 24, lambda x, y: bytes((x * 30, y * 50, (x + y) * 20)))),
+        "top_down24": bmp_file(w, h, 24, rows(w, h, 24, lambda x, y: bytes((x, y, 9))), top_down=True),
+        "os2_24": bmp_file(w, h, 24, rows(w, h, 24, lambda x, y: bytes((1, 2, 3))), info_size=12),
+        "pal8": bmp_file(w, h, 8, rows(w, h, 8, lambda x, y: (x + y) % 16), palette=grey),
+        "pal4": bmp_file(w, h, 4, rows(w, h, 4, lambda x, y: (x * y) % 16), palette=grey),
+        "pal1": bmp_file(w, h, 1, rows(w, h, 1, lambda x, y: (x ^ y) & 1), palette=grey[:8]),
+        "rgb555": bmp_file(w, h, 16, rows(w, h, 16, lambda x, y: struct.pack("<H", x * 1000 + y))),
+        "rgb565_masks": bmp_file(w, h, 16, rows(w, h, 16, lambda x, y: struct.pack("<H", x * 2000 + y)),
+                                 compression=3, masks=struct.pack("<III", 0xF800, 0x07E0, 0x001F)),
+        "xrgb32": bmp_file(w, h, 32, rows(w, h, 32, lambda x, y: bytes((x, y, x + y, 0xFF)))),
+        "v5_masks32": bmp_file(w, h, 32, rows(w, h, 32, lambda x, y: bytes((x, y, 7, 0))), info_size=124,
+                               compression=3, masks=struct.pack("<III", 0xFF0000, 0xFF00, 0xFF)),
+        # RLE8: a run, literal pixels, a delta, end of line, end of bitmap.
+        "rle8": bmp_file(w, h, 8, bytes((3, 1, 0, 3, 2, 3, 4, 0, 0, 0, 2, 1, 1, 0, 0, 4, 5, 0, 1)),
+                         palette=grey, compression=1),
+        "rle4": bmp_file(w, h, 4, bytes((4, 0x12, 0, 3, 0x34, 0x50, 0, 0, 3, 0x67, 0, 1)),
+                         palette=grey, compression=2),
+    }
+    whole = seeds["bgr24"]
+    seeds["cut_half"] = whole[: len(whole) // 2]
+    return seeds
+
+
+def jpeg_seeds(jpeg):
+    """The sample picture and near misses: cut short, stray bytes between segments, a scan
+    closed early by an end marker."""
+    seeds = {"sample": jpeg, "cut": jpeg[: len(jpeg) // 2]}
+    sos = jpeg.find(b"\xff\xda")
+    if sos > 0:
+        seeds["stray_bytes"] = jpeg[:sos] + b"\x00\x11\x22" + jpeg[sos:]
+        seeds["scan_cut"] = jpeg[: sos + (len(jpeg) - sos) // 3] + b"\xff\xd9"
+    return seeds
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--script", required=True, type=pathlib.Path, help="the template's updater-script")
+    parser.add_argument("--jpeg", required=True, type=pathlib.Path, help="a JPEG picture to start from")
     parser.add_argument("out", type=pathlib.Path)
     args = parser.parse_args()
     script = args.script.read_bytes()
     for target, seeds in (("getpinyin", getpinyin_seeds()), ("zip_reader", zip_seeds(script)),
-                          ("updater_script", script_seeds(script))):
+                          ("updater_script", script_seeds(script)), ("bmp_reader", bmp_seeds()),
+                          ("jpeg_reader", jpeg_seeds(args.jpeg.read_bytes()))):
         folder = args.out / target
         folder.mkdir(parents=True, exist_ok=True)
         for name, data in seeds.items():

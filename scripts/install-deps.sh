@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config clang-format
   qt6-base-dev libjpeg-dev zlib1g-dev libzip-dev
   gzip zip unzip util-linux
   googletest libgtest-dev libbenchmark-dev

@@ -10,6 +10,8 @@
 # tens of seconds. SCREENSHOT=file.png keeps a picture of the screen with the completion box.
 # Every failure prints its reason, the program's output and the path of a screenshot.
 set -euo pipefail
+# In the "C" locale Qt gives the X window its Chinese title in a form xdotool cannot match.
+case "$(locale charmap 2>/dev/null)" in UTF-8) ;; *) export LC_ALL=C.UTF-8 ;; esac
 program=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 limit=${U830_REAL_WINDOW_TIMEOUT:-120}
@@ -231,8 +233,9 @@ box=$other_window
 [ "$other_title" = "完成了!" ] || fail "a box titled '$other_title' appeared instead of the completion box 完成了!"
 if [ -n "${SCREENSHOT:-}" ] && command -v import >/dev/null; then sleep 1; import -window root "$SCREENSHOT"; fi
 
-only_programs_in_temp() { [ "$(ls -A "$work/temp" | sort | tr '\n' ' ')" = "gzip.exe zip.exe " ]; }
-wait_until "working folder temp/ emptied of all but gzip.exe and zip.exe" only_programs_in_temp
+# The run's lock file stays: deleting it on release could let two runs in at once.
+only_programs_in_temp() { [ "$(ls -A "$work/temp" | LC_ALL=C sort | tr '\n' ' ')" = "gzip.exe run.lock zip.exe " ]; }
+wait_until "working folder temp/ emptied of all but gzip.exe, zip.exe and run.lock" only_programs_in_temp
 leftovers=$(cd "$work" && ls -A | grep -vx -e u830logo -e temp -e 猛虎.jpg -e MENGHU_128K.supk -e out.log \
   -e display -e xvfb.log || true)
 [ -z "$leftovers" ] || fail "files left beside the program: $leftovers"
