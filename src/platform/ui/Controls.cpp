@@ -185,11 +185,19 @@ void TLabel::SetAlignment(TAlignment Alignment) {
   static_cast<QLabel*>(FWidget)->setAlignment(H | Qt::AlignTop);
 }
 
-std::unique_ptr<TGraphic> GraphicForFile(const std::string& FileName) {
-  const std::string Ext = UpperCase(ExtractFileExt(FileName));
-  if (Ext == ".BMP") return std::make_unique<TBitmap>();
-  if (Ext == ".JPG" || Ext == ".JPEG") return std::make_unique<TJPEGImage>();
-  return nullptr;
+QImage QImageOf(const TGraphic& Graphic) {
+  TPixelRows Rows = Graphic.Pixels();
+  if (!Rows.Bits) return {};
+  const QImage::Format Format = Rows.Layout == plBgr24   ? QImage::Format_BGR888
+                                : Rows.Layout == plRgb24 ? QImage::Format_RGB888
+                                                         : QImage::Format_RGB32;  // B, G, R, unused on little-endian
+  // The image holds the rows' owner until Qt lets it go.
+  auto Keep = std::make_unique<std::shared_ptr<const void>>(std::move(Rows.Keep));
+  QImage Image(Rows.Bits, Rows.Width, Rows.Height, static_cast<qsizetype>(Rows.Stride), Format,
+               [](void* Info) { std::unique_ptr<std::shared_ptr<const void>>(static_cast<std::shared_ptr<const void>*>(Info)); },
+               Keep.get());
+  (void)Keep.release();
+  return Image;
 }
 
 TPicture::TPicture() = default;
@@ -216,7 +224,7 @@ TImage::~TImage() = default;
 
 void TImage::PictureChanged() {
   auto* View = static_cast<PictureView*>(FWidget);
-  View->SetImage(FPicture.Graphic() ? FPicture.Graphic()->Image() : QImage());
+  View->SetImage(FPicture.Graphic() ? QImageOf(*FPicture.Graphic()) : QImage());
   if (FAutoSize && !View->Image().isNull()) View->resize(View->Image().size());
 }
 

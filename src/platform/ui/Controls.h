@@ -80,7 +80,7 @@ private:
   std::string FCaption;
 };
 
-// A picture loaded by its file's extension: ".bmp" a TBitmap, ".jpg" a TJPEGImage.
+// A picture loaded by its file's extension, as the registry in Graphics.h says.
 class TPicture {
 public:
   TPicture();
@@ -97,8 +97,9 @@ private:
   std::unique_ptr<TGraphic> FGraphic;
 };
 
-// The picture object that reads FileName, chosen by its extension (nullptr when unknown).
-std::unique_ptr<TGraphic> GraphicForFile(const std::string& FileName);
+// The picture's pixels as a QImage over the picture object's own memory: nothing is copied, and
+// the image keeps that memory alive (null for an empty picture).
+QImage QImageOf(const TGraphic& Graphic);
 
 class TImage : public TControl {
 public:

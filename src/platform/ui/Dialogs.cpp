@@ -56,7 +56,7 @@ void AddPreview(QFileDialog& Dialog) {
     try {
       std::unique_ptr<TGraphic> Picture = GraphicForFile(Path.toStdString());
       if (Picture) Picture->LoadFromFile(Path.toStdString());
-      if (Picture) Image = Picture->Image();
+      if (Picture) Image = QImageOf(*Picture);
     } catch (...) {
       // A file that is no picture simply shows no preview.
     }
