@@ -1,7 +1,7 @@
 #pragma once
-// Streams in the manner of the VCL's: a file stream over a POSIX descriptor, a
-// read-only memory stream over an embedded data file or bytes in memory, and the block helpers that raise
-// instead of returning short counts.
+// Streams in the manner of the VCL's: a file stream over the system's files (the system
+// backend implements it), a read-only memory stream over an embedded data file or bytes in
+// memory, and the block helpers that raise instead of returning short counts.
 #include <cstdint>
 #include <string>
 #include <vector>

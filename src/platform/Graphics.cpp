@@ -3,7 +3,7 @@
 #include "BmpReader.h"
 #include "Classes.h"
 #include "Exceptions.h"
-#include "SysUtils.h"
+#include "FileNames.h"
 #include "Jpeg.h"
 
 #include <algorithm>

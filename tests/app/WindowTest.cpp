@@ -2,6 +2,7 @@
 
 #include "Classes.h"
 #include "Controls.h"
+#include "QtSupport.h"
 #include "TestFiles.h"
 
 #include <QApplication>

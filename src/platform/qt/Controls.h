@@ -3,7 +3,6 @@
 // are the VCL's 0x00BBGGRR values; "\r" in a caption breaks the line.
 #include "Forms.h"
 
-#include <QColor>
 #include <QImage>
 #include <QWidget>
 
@@ -24,8 +23,6 @@ constexpr TColor clWindowText = 0x000000;
 // The system colours as the window was designed with them.
 constexpr TColor clBtnFace = 0xF0F0F0;
 constexpr TColor clActiveCaption = 0xD1B499;
-
-QColor ToQColor(TColor Color);
 
 enum TCursor { crDefault, crHandPoint };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
@@ -97,9 +94,6 @@ private:
   std::unique_ptr<TGraphic> FGraphic;
 };
 
-// The picture's pixels as a QImage over the picture object's own memory: nothing is copied, and
-// the image keeps that memory alive (null for an empty picture).
-QImage QImageOf(const TGraphic& Graphic);
 
 class TImage : public TControl {
 public:
