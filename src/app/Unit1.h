@@ -11,6 +11,11 @@
 // (IMCode's GetPinyin), checked before the completion message names it. Every stage raises
 // the platform's exceptions; the click's guard shows them, and the working files of a failed
 // run stay in temp/ to be replaced by the next one.
+//
+// The window uses only the platform's interfaces in src/platform/ (streams, files, picture
+// objects, the registry of picture extensions, and the toolkit's Forms, Controls and Dialogs);
+// the build links them with the platform's backends: posix/ for the system services and
+// embedded files, qt/ for the window toolkit over Qt Widgets.
 #include "Controls.h"
 #include "Dialogs.h"
 #include "Forms.h"

@@ -1,11 +1,12 @@
 #include "PictureIntake.h"
 
-#include "SysUtils.h"
-
 TPictureKind PictureKindOf(std::string_view Path) {
-  const std::string Ext = UpperCase(ExtractFileExt(Path));
-  if (Ext == ".BMP") return TPictureKind::Bmp;
-  if (Ext == ".JPG") return TPictureKind::Jpeg;
+  // The platform's registry of extensions decides, as it does for the dialog's preview.
+  switch (GraphicKindOfFile(Path)) {
+    case TGraphicKind::Bitmap: return TPictureKind::Bmp;
+    case TGraphicKind::Jpeg: return TPictureKind::Jpeg;
+    case TGraphicKind::None: break;
+  }
   return TPictureKind::Refused;
 }
 

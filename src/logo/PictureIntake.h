@@ -15,8 +15,9 @@ inline constexpr std::string_view kWrongSizeMessage =
 inline constexpr int kFrameWidth = 320;
 inline constexpr int kFrameHeight = 480;
 
-// ".BMP" or ".JPG" after upper-casing a-z, the extension running from a '.' that is the last
-// of '.', '/' and ':' in Path; anything else (".jpeg", ".png", none) is refused.
+// The platform's registry of picture extensions (GraphicKindOfFile) decides: ".BMP" or ".JPG"
+// after upper-casing a-z, the extension running from a '.' that is the last of '.', '/' and ':'
+// in Path; anything else (".jpeg", ".png", none) is refused.
 TPictureKind PictureKindOf(std::string_view Path);
 
 // True when the size warning is due: the width is tested first, then the height, and either

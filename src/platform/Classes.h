@@ -1,9 +1,10 @@
 #pragma once
-// Streams in the manner of the VCL's: a file stream over a POSIX descriptor, a
-// read-only memory stream over an embedded data file or bytes in memory, and the block helpers that raise
-// instead of returning short counts.
+// Streams in the manner of the VCL's: a file stream over the system's files (the system
+// backend implements it), a read-only memory stream over an embedded data file or bytes in
+// memory, and the block helpers that raise instead of returning short counts.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };
@@ -116,7 +117,14 @@ public:
   explicit TBytesStream(std::vector<std::uint8_t> Bytes) { FData = std::move(Bytes); }
 };
 
-// An embedded data file, found by its name in any letter case ("Supk" finds SUPK).
+// Where the system backend keeps the embedded data file Name: the one lookup of those files,
+// which TResourceStream and the tests use. The files are stored under upper-case names, so the
+// case of a-z does not matter ("Supk" finds SUPK); other characters are kept, so such a name
+// simply finds nothing. "" for a name that can name no file: an empty one or one holding a path
+// separator. Over Qt's resource system (posix backend) the path is ":/FILE/<NAME>".
+std::string EmbeddedFilePath(std::string_view Name);
+
+// An embedded data file, found by EmbeddedFilePath.
 // Type is the resource type; only "file" (any case) is stored. Raises EResNotFound.
 class TResourceStream : public TCustomMemoryStream {
 public:

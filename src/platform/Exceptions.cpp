@@ -1,12 +1,7 @@
 #include "Exceptions.h"
 
-#include <cstring>
-
-std::string SysErrorMessage(int Errno) {
-  char buffer[256];
-  // GNU strerror_r returns a pointer that may or may not point into buffer.
-  return strerror_r(Errno, buffer, sizeof buffer);
-}
+// SysErrorMessage, the system's text for an error number, comes from the system backend
+// (posix/SysUtils.cpp).
 
 EFCreateError::EFCreateError(const std::string& FileName, int Errno)
     : EStreamError("Cannot create file \"" + FileName + "\". " + SysErrorMessage(Errno), Errno) {}

@@ -3,62 +3,56 @@
 #include "BmpReader.h"
 #include "Classes.h"
 #include "Exceptions.h"
-#include "SysUtils.h"
-
+#include "FileNames.h"
+#include "Jpeg.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
-QImage::Format FormatOf(TPixelFormat Format) {
-  return Format == pf24bit ? QImage::Format_BGR888 : QImage::Format_RGB32;
+int BytesPerPixel(TPixelFormat Format) { return Format == pf24bit ? 3 : 4; }
+
+// Rows start on 4-byte boundaries, as a device-independent bitmap's do.
+std::ptrdiff_t StrideOf(int Width, int PixelBytes) {
+  return (static_cast<std::ptrdiff_t>(Width) * PixelBytes + 3) & ~std::ptrdiff_t{3};
 }
 
-// Fills Row (Count pixels, B, G, R) from line Line of Source, whose format is one of those
-// handled below.
-void RowToBgr(const QImage& Source, int Line, int First, int Count, std::uint8_t* Row) {
-  const std::uint8_t* In = Source.constScanLine(Line);
-  switch (Source.format()) {
-    case QImage::Format_BGR888:
-      std::memcpy(Row, In + First * 3, static_cast<std::size_t>(Count) * 3);
-      break;
-    case QImage::Format_RGB888:
-      for (const std::uint8_t* P = In + First * 3; Count-- > 0; P += 3, Row += 3) {
-        Row[0] = P[2];
-        Row[1] = P[1];
-        Row[2] = P[0];
-      }
-      break;
-    case QImage::Format_Grayscale8:
-      for (const std::uint8_t* P = In + First; Count-- > 0; ++P, Row += 3) Row[0] = Row[1] = Row[2] = *P;
-      break;
-    default: {  // Format_RGB32 or Format_ARGB32: 0xAARRGGBB words
-      const auto* P = reinterpret_cast<const QRgb*>(In) + First;
-      for (; Count-- > 0; ++P, Row += 3) {
-        Row[0] = static_cast<std::uint8_t>(qBlue(*P));
-        Row[1] = static_cast<std::uint8_t>(qGreen(*P));
-        Row[2] = static_cast<std::uint8_t>(qRed(*P));
-      }
-    }
+// Uninitialised rows: every caller writes all of them.
+std::shared_ptr<std::uint8_t[]> NewRows(int Width, int Height, std::ptrdiff_t Stride) {
+  try {
+    return std::shared_ptr<std::uint8_t[]>(new std::uint8_t[static_cast<std::size_t>(Stride) * Height]);
+  } catch (const std::bad_alloc&) {
+    throw EInvalidGraphic("内存不足，无法建立 " + std::to_string(Width) + " × " + std::to_string(Height) + " 的位图");
   }
 }
 
-// The picture in a format RowToBgr reads directly, converting only where needed.
-QImage Readable(const QImage& Source) {
-  switch (Source.format()) {
-    case QImage::Format_BGR888:
-    case QImage::Format_RGB888:
-    case QImage::Format_Grayscale8:
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-      return Source;
-    default:
-      // Non-premultiplied, so that the colour bytes are the stored ones and alpha is dropped.
-      return Source.convertToFormat(Source.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                             : QImage::Format_RGB32);
+// Converts Count pixels of a row in layout From into Out, 3 (blue, green, red) or 4 (blue,
+// green, red, unused) bytes a pixel.
+void ConvertRow(const std::uint8_t* In, TPixelLayout From, int Count, std::uint8_t* Out, int OutBytes) {
+  if (From == plBgr24 && OutBytes == 3) {
+    std::memcpy(Out, In, static_cast<std::size_t>(Count) * 3);
+    return;
+  }
+  const int InBytes = From == plBgrx32 ? 4 : 3;
+  const bool Swap = From == plRgb24;
+  for (; Count-- > 0; In += InBytes, Out += OutBytes) {
+    Out[0] = Swap ? In[2] : In[0];
+    Out[1] = In[1];
+    Out[2] = Swap ? In[0] : In[2];
+    if (OutBytes == 4) Out[3] = 0xFF;
   }
 }
+
+int LayoutBytes(TPixelLayout Layout) { return Layout == plBgrx32 ? 4 : 3; }
+
+struct TExtension {
+  std::string_view Name;  // upper case, dot included
+  TGraphicKind Kind;
+};
+// The one table of picture file extensions.
+constexpr TExtension kExtensions[] = {{".BMP", TGraphicKind::Bitmap}, {".JPG", TGraphicKind::Jpeg}};
 }  // namespace
 
 void CheckPictureSize(long long Width, long long Height) {
@@ -67,29 +61,40 @@ void CheckPictureSize(long long Width, long long Height) {
                           "），最大为 8196 × 8196");
 }
 
+TGraphicKind GraphicKindOfFile(std::string_view FileName) {
+  const std::string Ext = UpperCase(ExtractFileExt(FileName));
+  for (const TExtension& E : kExtensions)
+    if (Ext == E.Name) return E.Kind;
+  return TGraphicKind::None;
+}
+
+std::unique_ptr<TGraphic> NewGraphic(TGraphicKind Kind) {
+  switch (Kind) {
+    case TGraphicKind::Bitmap: return std::make_unique<TBitmap>();
+    case TGraphicKind::Jpeg: return std::make_unique<TJPEGImage>();
+    case TGraphicKind::None: break;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<TGraphic> GraphicForFile(std::string_view FileName) { return NewGraphic(GraphicKindOfFile(FileName)); }
+
 void TCanvas::Draw(int X, int Y, const TGraphic& Graphic) {
   TBitmap& Target = FOwner;
-  if (Graphic.Empty() || Target.FImage.isNull()) return;
-  const QImage Source = Readable(Graphic.Image());
+  const TPixelRows Source = Graphic.Pixels();
+  if (!Source.Bits || !Target.FBits) return;
   // The part of the source that lands inside the target.
   const int Left = std::max(0, -X), Top = std::max(0, -Y);
-  const int Right = std::min(Source.width(), Target.FImage.width() - X);
-  const int Bottom = std::min(Source.height(), Target.FImage.height() - Y);
+  const int Right = std::min(Source.Width, Target.FWidth - X);
+  const int Bottom = std::min(Source.Height, Target.FHeight - Y);
   if (Left >= Right || Top >= Bottom) return;
 
-  if (Target.FImage.format() != QImage::Format_BGR888 && Target.FImage.format() != QImage::Format_RGB32)
-    Target.FImage = Target.FImage.convertToFormat(QImage::Format_RGB32);
-  if (Target.FImage.format() == QImage::Format_BGR888) {
-    for (int Line = Top; Line < Bottom; ++Line)
-      RowToBgr(Source, Line, Left, Right - Left, Target.FImage.scanLine(Y + Line) + (X + Left) * 3);
-    return;
-  }
-  std::vector<std::uint8_t> Row(static_cast<std::size_t>(Right - Left) * 3);
-  for (int Line = Top; Line < Bottom; ++Line) {
-    RowToBgr(Source, Line, Left, Right - Left, Row.data());
-    auto* Out = reinterpret_cast<QRgb*>(Target.FImage.scanLine(Y + Line)) + X + Left;
-    for (std::size_t I = 0; I < Row.size(); I += 3) *Out++ = qRgb(Row[I + 2], Row[I + 1], Row[I]);
-  }
+  Target.Unshare();
+  const int OutBytes = BytesPerPixel(Target.FPixelFormat);
+  const int InBytes = LayoutBytes(Source.Layout);
+  for (int Line = Top; Line < Bottom; ++Line)
+    ConvertRow(Source.Bits + Line * Source.Stride + Left * InBytes, Source.Layout, Right - Left,
+               Target.FBits.get() + (Y + Line) * Target.FStride + (X + Left) * OutBytes, OutBytes);
 }
 
 TBitmap::TBitmap() : FCanvas(*this) {}
@@ -128,27 +133,44 @@ void TBitmap::LoadFromStream(TStream& Stream) {
     throw EInvalidGraphic("Bitmap image is not valid");
   }
   const std::vector<std::uint8_t> File = ReadUpTo(Stream, static_cast<std::size_t>(Left));
-  QImage Picture;
-  DecodeBmp(File.data(), File.size(), [&Picture](int Width, int Height, std::size_t& Stride) {
-    Picture = QImage(Width, Height, QImage::Format_BGR888);
-    if (Picture.isNull())
-      throw EInvalidGraphic("内存不足，无法建立 " + std::to_string(Width) + " × " + std::to_string(Height) + " 的位图");
-    Stride = static_cast<std::size_t>(Picture.bytesPerLine());
-    return Picture.bits();
+  std::shared_ptr<std::uint8_t[]> Bits;
+  int Width = 0, Height = 0;
+  std::ptrdiff_t Stride = 0;
+  DecodeBmp(File.data(), File.size(), [&](int W, int H, std::size_t& RowStride) {
+    Width = W;
+    Height = H;
+    Stride = StrideOf(W, 3);
+    Bits = NewRows(W, H, Stride);
+    RowStride = static_cast<std::size_t>(Stride);
+    return Bits.get();
   });
-  FImage = std::move(Picture);
-  FWidth = FImage.width();
-  FHeight = FImage.height();
+  FBits = std::move(Bits);
+  FStride = Stride;
+  FWidth = Width;
+  FHeight = Height;
   FPixelFormat = pf24bit;
+}
+
+TPixelRows TBitmap::Pixels() const {
+  if (!FBits) return {};
+  return {FBits.get(), FWidth, FHeight, FStride, FPixelFormat == pf24bit ? plBgr24 : plBgrx32, FBits};
 }
 
 std::unique_ptr<TGraphic> TBitmap::Clone() const {
   auto Copy = std::make_unique<TBitmap>();
-  Copy->FImage = FImage;
+  Copy->FBits = FBits;
+  Copy->FStride = FStride;
   Copy->FWidth = FWidth;
   Copy->FHeight = FHeight;
   Copy->FPixelFormat = FPixelFormat;
   return Copy;
+}
+
+void TBitmap::Unshare() {
+  if (!FBits || FBits.use_count() == 1) return;
+  std::shared_ptr<std::uint8_t[]> Own = NewRows(FWidth, FHeight, FStride);
+  std::memcpy(Own.get(), FBits.get(), static_cast<std::size_t>(FStride) * FHeight);
+  FBits = std::move(Own);
 }
 
 void TBitmap::SetWidth(int Value) { Resize(Value, FHeight); }
@@ -156,41 +178,45 @@ void TBitmap::SetWidth(int Value) { Resize(Value, FHeight); }
 void TBitmap::SetHeight(int Value) { Resize(FWidth, Value); }
 
 void TBitmap::SetPixelFormat(TPixelFormat Value) {
+  const TPixelFormat Old = FPixelFormat;
   FPixelFormat = Value;
-  if (!FImage.isNull() && FImage.format() != FormatOf(Value)) FImage = FImage.convertToFormat(FormatOf(Value));
+  if (!FBits || BytesPerPixel(Old) == BytesPerPixel(Value)) return;
+  const std::ptrdiff_t Stride = StrideOf(FWidth, BytesPerPixel(Value));
+  std::shared_ptr<std::uint8_t[]> Converted = NewRows(FWidth, FHeight, Stride);
+  for (int Line = 0; Line < FHeight; ++Line)
+    ConvertRow(FBits.get() + Line * FStride, Old == pf24bit ? plBgr24 : plBgrx32, FWidth,
+               Converted.get() + Line * Stride, BytesPerPixel(Value));
+  FBits = std::move(Converted);
+  FStride = Stride;
 }
 
 void TBitmap::Resize(int NewWidth, int NewHeight) {
   if (NewWidth < 0 || NewHeight < 0 || NewWidth > kMaxPictureSide || NewHeight > kMaxPictureSide)
     throw EInvalidGraphic("位图尺寸无效（宽 " + std::to_string(NewWidth) + "，高 " + std::to_string(NewHeight) +
                           "）");
-  if (NewWidth == FImage.width() && NewHeight == FImage.height() && !FImage.isNull()) {
-    FWidth = NewWidth;
-    FHeight = NewHeight;
-    return;
-  }
-  QImage Resized;
+  if (FBits && NewWidth == FWidth && NewHeight == FHeight) return;
+  std::shared_ptr<std::uint8_t[]> Resized;
+  std::ptrdiff_t Stride = 0;
   if (NewWidth > 0 && NewHeight > 0) {
-    // Only the two drawing formats are kept; anything else (a loaded palette picture) turns
-    // into the format its pixel format names.
-    QImage Old = FImage;
-    if (!Old.isNull() && Old.format() != QImage::Format_BGR888 && Old.format() != QImage::Format_RGB32)
-      Old = Old.convertToFormat(FormatOf(FPixelFormat));
-    Resized = QImage(NewWidth, NewHeight, Old.isNull() ? FormatOf(FPixelFormat) : Old.format());
-    if (Resized.isNull())
-      throw EInvalidGraphic("内存不足，无法建立 " + std::to_string(NewWidth) + " × " + std::to_string(NewHeight) +
-                            " 的位图");
-    Resized.fill(0);
-    const int KeptRows = std::min(NewHeight, Old.height());
-    const auto KeptBytes = static_cast<std::size_t>(std::min(NewWidth, Old.width()) * (Old.depth() / 8));
-    for (int Line = 0; Line < KeptRows; ++Line) std::memcpy(Resized.scanLine(Line), Old.constScanLine(Line), KeptBytes);
+    const int PixelBytes = BytesPerPixel(FPixelFormat);
+    Stride = StrideOf(NewWidth, PixelBytes);
+    Resized = NewRows(NewWidth, NewHeight, Stride);
+    std::memset(Resized.get(), 0, static_cast<std::size_t>(Stride) * NewHeight);
+    if (FBits) {
+      const int KeptRows = std::min(NewHeight, FHeight);
+      const auto KeptBytes = static_cast<std::size_t>(std::min(NewWidth, FWidth) * PixelBytes);
+      for (int Line = 0; Line < KeptRows; ++Line)
+        std::memcpy(Resized.get() + Line * Stride, FBits.get() + Line * FStride, KeptBytes);
+    }
   }
-  FImage = std::move(Resized);
+  FBits = std::move(Resized);
+  FStride = Stride;
   FWidth = NewWidth;
   FHeight = NewHeight;
 }
 
 std::uint8_t* TBitmap::ScanLine(int Y) {
-  if (FImage.isNull() || Y < 0 || Y >= FImage.height()) throw EInvalidGraphic("Scan line index out of range");
-  return FImage.scanLine(Y);
+  if (!FBits || Y < 0 || Y >= FHeight) throw EInvalidGraphic("Scan line index out of range");
+  Unshare();
+  return FBits.get() + Y * FStride;
 }

@@ -1,12 +1,13 @@
 #pragma once
 // Picture objects in the manner of the VCL: the abstract TGraphic, and TBitmap
 // with its own strict BMP reader (BmpReader.h). A TBitmap can also be a drawing target (the 24-bit working bitmap):
-// its rows are then blue, green, red bytes, the top row first.
-#include <QImage>
-
+// its rows are then blue, green, red bytes, the top row first. The pixels lie in plain memory
+// that clones share; a toolkit shows them from there (TGraphic::Pixels).
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class TStream;
 
@@ -17,6 +18,23 @@ inline constexpr int kMaxPictureSide = 8196;
 // Raises EInvalidGraphic with the Chinese size message when a side is larger than
 // kMaxPictureSide.
 void CheckPictureSize(long long Width, long long Height);
+
+// How a picture's rows lie in memory: 3 bytes a pixel in blue, green, red or in red, green,
+// blue order, or 4 bytes a pixel in blue, green, red order and one unused byte.
+enum TPixelLayout { plBgr24, plRgb24, plBgrx32 };
+
+// A picture's pixels as a toolkit needs them to show them: Height rows of Width pixels, the
+// top row first, Stride bytes from one row to the next. Keep holds the memory: while it is
+// held the rows stay valid and unchanged (a picture object that writes to shared rows copies
+// them first). Bits is null for an empty picture.
+struct TPixelRows {
+  const std::uint8_t* Bits = nullptr;
+  int Width = 0;
+  int Height = 0;
+  std::ptrdiff_t Stride = 0;
+  TPixelLayout Layout = plBgr24;
+  std::shared_ptr<const void> Keep;
+};
 
 class TGraphic {
 public:
@@ -34,14 +52,24 @@ public:
   virtual int Width() const = 0;
   virtual int Height() const = 0;
   virtual bool Empty() const = 0;
-  // The picture as decoded, in whatever format suits it; null when empty. Preview controls
-  // show this.
-  virtual const QImage& Image() const = 0;
-  // A picture object of the same kind holding the same picture. The pixels are shared (QImage
-  // shares its data until one side changes it), so a preview costs no second decode and no
-  // copy.
+  // The picture's pixels as decoded, not a copy; preview controls show these.
+  virtual TPixelRows Pixels() const = 0;
+  // A picture object of the same kind holding the same picture. The pixels are shared (until
+  // one side changes them), so a preview costs no second decode and no copy.
   virtual std::unique_ptr<TGraphic> Clone() const = 0;
 };
+
+// The registry of picture file extensions, as the VCL's TPicture keeps it: one table says which
+// picture object reads a file of which extension. ".bmp" is a TBitmap, ".jpg" a TJPEGImage,
+// compared after upper-casing a-z; nothing else (".jpeg", ".png", no extension) is taken.
+enum class TGraphicKind { None, Bitmap, Jpeg };
+// The kind for FileName's extension (ExtractFileExt: from the '.' that is the last of '.', '/'
+// and ':').
+TGraphicKind GraphicKindOfFile(std::string_view FileName);
+// A new, empty picture object of the kind; nullptr for None.
+std::unique_ptr<TGraphic> NewGraphic(TGraphicKind Kind);
+// NewGraphic(GraphicKindOfFile(FileName)).
+std::unique_ptr<TGraphic> GraphicForFile(std::string_view FileName);
 
 enum TPixelFormat { pfDevice, pf24bit, pf32bit };
 
@@ -73,8 +101,8 @@ public:
   void LoadFromStream(TStream& Stream) override;
   int Width() const override { return FWidth; }
   int Height() const override { return FHeight; }
-  bool Empty() const override { return FImage.isNull(); }
-  const QImage& Image() const override { return FImage; }
+  bool Empty() const override { return !FBits; }
+  TPixelRows Pixels() const override;
   std::unique_ptr<TGraphic> Clone() const override;
 
   // Resizing keeps the pixels that stay inside and clears the new ones to black.
@@ -87,14 +115,20 @@ public:
   TCanvas* Canvas() { return &FCanvas; }
   // Row Y's bytes: for pf24bit 3 bytes a pixel in blue, green, red order; row 0 is the top.
   // Raises EInvalidGraphic("Scan line index out of range") outside 0 .. Height() - 1.
+  // Any other pixel format has 4 bytes a pixel: blue, green, red and an unused byte. A bitmap
+  // made by LoadFromStream is pf24bit.
   std::uint8_t* ScanLine(int Y);
 
 private:
   friend class TCanvas;
   void Resize(int NewWidth, int NewHeight);
+  // Makes the rows this bitmap's own before they are written (a clone may share them).
+  void Unshare();
 
-  QImage FImage;
-  // A size set while the other side is still 0 has no image to live in yet.
+  // Rows of FStride bytes, FHeight of them; null while a side is 0 (a size set while the other
+  // side is still 0 has no pixels to live in yet).
+  std::shared_ptr<std::uint8_t[]> FBits;
+  std::ptrdiff_t FStride = 0;
   int FWidth = 0;
   int FHeight = 0;
   TPixelFormat FPixelFormat = pfDevice;

@@ -4,6 +4,8 @@
 
 #include <csetjmp>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -163,12 +165,9 @@ bool StepStart(Decompressor* D) {
   return true;
 }
 
-bool StepReadRows(Decompressor* D, unsigned char* Bits, std::ptrdiff_t Stride) {
+bool StepReadRow(Decompressor* D, JSAMPROW Row) {
   if (setjmp(D->Error.Jump)) return false;
-  while (D->Info.output_scanline < D->Info.output_height) {
-    JSAMPROW Row = Bits + static_cast<std::ptrdiff_t>(D->Info.output_scanline) * Stride;
-    jpeg_read_scanlines(&D->Info, &Row, 1);
-  }
+  jpeg_read_scanlines(&D->Info, &Row, 1);
   return true;
 }
 
@@ -178,17 +177,18 @@ bool StepFinish(Decompressor* D) {
   return true;
 }
 
-// libjpeg hands out Adobe's inverted CMYK; a plain conversion is enough for a preview and a
-// logo.
-void CmykToRgb(QImage& Picture) {
-  for (int Y = 0; Y < Picture.height(); ++Y) {
-    auto* P = reinterpret_cast<QRgb*>(Picture.scanLine(Y));
-    for (int X = 0; X < Picture.width(); ++X) {
-      const auto* B = reinterpret_cast<const unsigned char*>(P + X);
-      const unsigned K = B[3];
-      P[X] = qRgb(static_cast<int>(B[0] * K / 255), static_cast<int>(B[1] * K / 255),
-                  static_cast<int>(B[2] * K / 255));
-    }
+// Widens one decoded row of Components bytes a pixel to red, green, blue. libjpeg hands out
+// Adobe's inverted CMYK; a plain conversion is enough for a preview and a logo.
+void ToRgb(const JSAMPLE* In, int Components, int Count, std::uint8_t* Out) {
+  if (Components == 1) {
+    for (; Count-- > 0; ++In, Out += 3) Out[0] = Out[1] = Out[2] = *In;
+    return;
+  }
+  for (; Count-- > 0; In += 4, Out += 3) {
+    const unsigned K = In[3];
+    Out[0] = static_cast<std::uint8_t>(In[0] * K / 255);
+    Out[1] = static_cast<std::uint8_t>(In[1] * K / 255);
+    Out[2] = static_cast<std::uint8_t>(In[2] * K / 255);
   }
 }
 }  // namespace
@@ -201,19 +201,40 @@ void TJPEGImage::LoadFromStream(TStream& Stream) {
   CheckPictureSize(D->Info.image_width, D->Info.image_height);
   if (!StepStart(D.get())) throw EJPEG(D->Error.Code);
 
-  QImage::Format Format;
-  switch (D->Info.output_components) {
-    case 1: Format = QImage::Format_Grayscale8; break;
-    case 3: Format = QImage::Format_RGB888; break;
-    case 4: Format = QImage::Format_RGB32; break;
-    default: throw EJPEG(JERR_CONVERSION_NOTIMPL);
+  const int Components = D->Info.output_components;
+  if (Components != 1 && Components != 3 && Components != 4) throw EJPEG(JERR_CONVERSION_NOTIMPL);
+  const int Width = static_cast<int>(D->Info.output_width), Height = static_cast<int>(D->Info.output_height);
+  const std::ptrdiff_t Stride = (static_cast<std::ptrdiff_t>(Width) * 3 + 3) & ~std::ptrdiff_t{3};
+  std::shared_ptr<std::uint8_t[]> Bits;
+  std::vector<JSAMPLE> Row;
+  try {
+    Bits.reset(new std::uint8_t[static_cast<std::size_t>(Stride) * Height]);
+    if (Components != 3) Row.resize(static_cast<std::size_t>(Width) * Components);
+  } catch (const std::bad_alloc&) {
+    throw EInvalidGraphic("内存不足，无法解码 " + std::to_string(Width) + " × " + std::to_string(Height) + " 的图片");
   }
-  QImage Picture(static_cast<int>(D->Info.output_width), static_cast<int>(D->Info.output_height), Format);
-  if (Picture.isNull())
-    throw EInvalidGraphic("内存不足，无法解码 " + std::to_string(D->Info.output_width) + " × " +
-                          std::to_string(D->Info.output_height) + " 的图片");
-  if (!StepReadRows(D.get(), Picture.bits(), Picture.bytesPerLine()) || !StepFinish(D.get()))
-    throw EJPEG(D->Error.Code);
-  if (D->Info.output_components == 4) CmykToRgb(Picture);
-  FImage = std::move(Picture);
+  while (D->Info.output_scanline < D->Info.output_height) {
+    std::uint8_t* Out = Bits.get() + static_cast<std::ptrdiff_t>(D->Info.output_scanline) * Stride;
+    if (!StepReadRow(D.get(), Components == 3 ? Out : Row.data())) throw EJPEG(D->Error.Code);
+    if (Components != 3) ToRgb(Row.data(), Components, Width, Out);
+  }
+  if (!StepFinish(D.get())) throw EJPEG(D->Error.Code);
+  FBits = std::move(Bits);
+  FStride = Stride;
+  FWidth = Width;
+  FHeight = Height;
+}
+
+TPixelRows TJPEGImage::Pixels() const {
+  if (!FBits) return {};
+  return {FBits.get(), FWidth, FHeight, FStride, plRgb24, FBits};
+}
+
+std::unique_ptr<TGraphic> TJPEGImage::Clone() const {
+  auto Copy = std::make_unique<TJPEGImage>();
+  Copy->FBits = FBits;
+  Copy->FStride = FStride;
+  Copy->FWidth = FWidth;
+  Copy->FHeight = FHeight;
+  return Copy;
 }

@@ -21,17 +21,17 @@ public:
   // Raises EJPEG, or EInvalidGraphic for a picture larger than kMaxPictureSide (checked from
   // the header, before the picture is decoded). Reads the stream in blocks, never whole.
   void LoadFromStream(TStream& Stream) override;
-  int Width() const override { return FImage.width(); }
-  int Height() const override { return FImage.height(); }
-  bool Empty() const override { return FImage.isNull(); }
-  // Format_RGB888 for colour pictures, Format_Grayscale8 for grayscale ones.
-  const QImage& Image() const override { return FImage; }
-  std::unique_ptr<TGraphic> Clone() const override {
-    auto Copy = std::make_unique<TJPEGImage>();
-    Copy->FImage = FImage;
-    return Copy;
-  }
+  int Width() const override { return FWidth; }
+  int Height() const override { return FHeight; }
+  bool Empty() const override { return !FBits; }
+  // Red, green, blue rows (plRgb24); a grayscale picture's grey level goes to all three.
+  TPixelRows Pixels() const override;
+  std::unique_ptr<TGraphic> Clone() const override;
 
 private:
-  QImage FImage;
+  // The decoded picture is never changed, so clones share it as it is.
+  std::shared_ptr<const std::uint8_t[]> FBits;
+  std::ptrdiff_t FStride = 0;
+  int FWidth = 0;
+  int FHeight = 0;
 };

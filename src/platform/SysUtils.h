@@ -1,24 +1,9 @@
 #pragma once
-// File-name functions and file-system services in the manner of the VCL and Win32, over
-// POSIX. Paths use '/' as the directory separator; names are UTF-8, as on disk.
+// File-system services in the manner of the VCL and Win32; each system backend implements
+// them (posix/SysUtils.cpp). The file-name functions come along, as in the VCL's SysUtils.
+#include "FileNames.h"
+
 #include <string>
-#include <string_view>
-
-// The directory part, with its trailing separator ("" when there is none).
-std::string ExtractFilePath(std::string_view FileName);
-// What follows the last '/' (or ':', the drive separator of Windows paths).
-std::string ExtractFileName(std::string_view FileName);
-// From the last '.' of the file-name part, dot included; "" when there is none.
-std::string ExtractFileExt(std::string_view FileName);
-// Replaces the extension (an empty Extension removes it).
-std::string ChangeFileExt(std::string_view FileName, std::string_view Extension);
-// An absolute, '.'-free path against the current directory; the name itself is not resolved.
-std::string ExpandFileName(std::string_view FileName);
-
-// Only the ASCII letters change, whatever the locale.
-std::string UpperCase(std::string_view S);
-// Every occurrence of From removed or replaced, case-sensitive.
-std::string StringReplaceAll(std::string_view S, std::string_view From, std::string_view To);
 
 bool FileExists(const std::string& FileName);
 bool DirectoryExists(const std::string& Dir);
@@ -42,3 +27,5 @@ void RenameFile(const std::string& OldName, const std::string& NewName);
 
 // The full path of the running program file.
 std::string ApplicationExeName();
+// The running program's process number, for names that must differ between two copies.
+unsigned GetCurrentProcessId();

@@ -2,6 +2,7 @@
 
 #include "Classes.h"
 #include "Controls.h"
+#include "QtSupport.h"
 #include "TestFiles.h"
 
 #include <QApplication>
@@ -453,11 +454,12 @@ TEST_P(PreviewTest, ShowsThePictureObjectsPixelsAsDecoded) {
   Click(Form1->btnBlank, Picture.string());
   TImage* Preview = GetParam().Bmp ? Form1->b_bmp0 : Form1->j_bmp0;
   TImage* Other = GetParam().Bmp ? Form1->j_bmp0 : Form1->b_bmp0;
-  const QImage& Decoded = GetParam().Bmp ? Form1->SourceBitmap()->Image() : Form1->Jpeg()->Image();
+  const TGraphic& Graphic = GetParam().Bmp ? static_cast<const TGraphic&>(*Form1->SourceBitmap()) : *Form1->Jpeg();
+  const QImage Decoded = QImageOf(Graphic);
   ASSERT_FALSE(Decoded.isNull());
   EXPECT_TRUE(Preview->Visible());
   EXPECT_FALSE(Other->Visible());
-  EXPECT_EQ(Preview->Shown().constBits(), Decoded.constBits()) << "the preview holds pixels of its own";
+  EXPECT_EQ(Preview->Shown().constBits(), Graphic.Pixels().Bits) << "the preview holds pixels of its own";
   EXPECT_EQ(QSize(Preview->Width(), Preview->Height()), Decoded.size()) << "no auto-size";
 
   const QImage Window = Form1->Handle()->grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,9 +31,8 @@ std::string Pattern(std::size_t N, unsigned Seed) {
 }
 
 std::string Resource(const char* Name) {
-  QFile F(QString(":/FILE/") + Name);
-  if (!F.open(QIODevice::ReadOnly)) return {};
-  return F.readAll().toStdString();
+  TResourceStream R(Name, "file");
+  return std::string(reinterpret_cast<const char*>(R.Memory()), static_cast<std::size_t>(R.Size()));
 }
 
 int Shell(const std::string& Command) { return std::system(Command.c_str()); }

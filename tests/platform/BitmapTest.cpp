@@ -1,6 +1,7 @@
 #include "BmpMaker.h"
 #include "Exceptions.h"
 #include "Graphics.h"
+#include "Jpeg.h"
 #include "JpegMaker.h"
 #include "TestFiles.h"
 
@@ -168,4 +169,50 @@ TEST(Bitmap, DrawIsClippedToTheTarget) {
   EXPECT_EQ(PixelAt(Work, 1, 0), (TRgb{0, 0, 0}));
   Work.Canvas()->Draw(5, 5, Red);  // wholly outside: nothing happens
 }
+}  // namespace
+
+namespace {
+// Clones share the decoded rows (a preview costs no copy), and a write through ScanLine
+// leaves the clone's picture as it was.
+TEST(Bitmap, AClonesPixelsAreSharedUntilTheOriginalIsWritten) {
+  TTempDir Dir;
+  WriteBytes(Dir.Path() + "p.bmp", MakeBmp(MakeSolid(3, 2, {1, 2, 3}), TBmpKind::Bits24));
+  TBitmap B;
+  B.LoadFromFile(Dir.Path() + "p.bmp");
+  const std::unique_ptr<TGraphic> Copy = B.Clone();
+  const TPixelRows Shared = Copy->Pixels();
+  EXPECT_EQ(Shared.Bits, B.Pixels().Bits);
+  EXPECT_EQ(Shared.Layout, plBgr24);
+  B.ScanLine(1)[0] = 99;
+  EXPECT_NE(B.Pixels().Bits, Shared.Bits);
+  EXPECT_EQ(Copy->Pixels().Bits[Shared.Stride], 3) << "the clone's blue byte changed";
+  EXPECT_EQ(PixelAt(B, 0, 1), (TRgb{1, 2, 99}));
+}
+
+struct TExtensionCase {
+  const char* FileName;
+  TGraphicKind Kind;
+};
+
+class GraphicRegistry : public testing::TestWithParam<TExtensionCase> {};
+
+// The one table of picture extensions: the intake and the dialog's preview both ask it.
+TEST_P(GraphicRegistry, TheExtensionChoosesThePictureObject) {
+  const TExtensionCase& C = GetParam();
+  EXPECT_EQ(GraphicKindOfFile(C.FileName), C.Kind);
+  const std::unique_ptr<TGraphic> G = GraphicForFile(C.FileName);
+  switch (C.Kind) {
+    case TGraphicKind::Bitmap: EXPECT_NE(dynamic_cast<TBitmap*>(G.get()), nullptr); break;
+    case TGraphicKind::Jpeg: EXPECT_NE(dynamic_cast<TJPEGImage*>(G.get()), nullptr); break;
+    case TGraphicKind::None: EXPECT_EQ(G, nullptr); break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Extensions, GraphicRegistry,
+    testing::Values(TExtensionCase{"a.bmp", TGraphicKind::Bitmap}, TExtensionCase{"/p/A.BMP", TGraphicKind::Bitmap},
+                    TExtensionCase{"a.jpg", TGraphicKind::Jpeg}, TExtensionCase{"a.jPg", TGraphicKind::Jpeg},
+                    TExtensionCase{"a.jpeg", TGraphicKind::None}, TExtensionCase{"a.JPEG", TGraphicKind::None},
+                    TExtensionCase{"a.png", TGraphicKind::None}, TExtensionCase{"dir.jpg/a", TGraphicKind::None},
+                    TExtensionCase{"", TGraphicKind::None}));
 }  // namespace

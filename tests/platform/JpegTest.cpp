@@ -15,6 +15,14 @@
 #include <jerror.h>
 
 namespace {
+// A pixel of the decoded picture, read from the rows it hands a toolkit.
+TRgb RgbAt(const TJPEGImage& J, int X, int Y) {
+  const TPixelRows Rows = J.Pixels();
+  EXPECT_EQ(Rows.Layout, plRgb24);
+  const std::uint8_t* P = Rows.Bits + Y * Rows.Stride + X * 3;
+  return {P[0], P[1], P[2]};
+}
+
 std::string Failure(TGraphic& G, const std::string& File) {
   try {
     G.LoadFromFile(File);
@@ -151,10 +159,10 @@ TEST(Jpeg, CmykPicturesArriveInTheirColours) {
     WriteBytes(Dir.Path() + "cmyk.jpg", EncodeJpeg(16, 16, RgbOf(MakeSolid(16, 16, C)), TJpegKind::Cmyk));
     TJPEGImage J;
     J.LoadFromFile(Dir.Path() + "cmyk.jpg");
-    const QRgb P = J.Image().pixel(8, 8);
-    EXPECT_NEAR(qRed(P), C.R, 3);
-    EXPECT_NEAR(qGreen(P), C.G, 3);
-    EXPECT_NEAR(qBlue(P), C.B, 3);
+    const TRgb P = RgbAt(J, 8, 8);
+    EXPECT_NEAR(P.R, C.R, 3);
+    EXPECT_NEAR(P.G, C.G, 3);
+    EXPECT_NEAR(P.B, C.B, 3);
   }
 }
 }  // namespace
@@ -272,13 +280,10 @@ TEST_P(JpegDamageTest, IsRefusedWithTheWarningsNumberOrReadWhole) {
   const TDecoded Reference = ReferenceDecodeJpeg(Whole);
   ASSERT_EQ(J.Width(), Reference.Width);
   ASSERT_EQ(J.Height(), Reference.Height);
-  const QImage Rgb = J.Image().convertToFormat(QImage::Format_RGB32);
   int Wrong = 0;
   for (int Y = 0; Y < J.Height(); ++Y)
-    for (int X = 0; X < J.Width(); ++X) {
-      const TRgb R = Reference.At(X, Y);
-      if (Rgb.pixel(X, Y) != qRgb(R.R, R.G, R.B)) ++Wrong;
-    }
+    for (int X = 0; X < J.Width(); ++X)
+      if (!(RgbAt(J, X, Y) == Reference.At(X, Y))) ++Wrong;
   EXPECT_EQ(Wrong, 0);
 }
 
@@ -307,7 +312,10 @@ TEST(Jpeg, LoadsFromAStreamInMemoryAsFromAFile) {
   FromFile.LoadFromFile(Dir.Path() + "p.jpg");
   TBytesStream Stream(File);
   FromMemory.LoadFromStream(Stream);
-  EXPECT_EQ(FromFile.Image(), FromMemory.Image());
+  ASSERT_EQ(FromFile.Width(), FromMemory.Width());
+  ASSERT_EQ(FromFile.Height(), FromMemory.Height());
+  for (int Y = 0; Y < FromFile.Height(); ++Y)
+    for (int X = 0; X < FromFile.Width(); ++X) ASSERT_EQ(RgbAt(FromFile, X, Y), RgbAt(FromMemory, X, Y)) << X << "," << Y;
   TBytesStream Empty({});
   EXPECT_EQ(Failure(FromMemory, "/nonexistent/x.jpg").rfind("Cannot open file", 0), 0u);
   try {

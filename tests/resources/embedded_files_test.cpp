@@ -1,7 +1,9 @@
 // Which files are embedded, under which names, and the formats of the sample picture and
 // the buttons' glyph.
 
-#include "EmbeddedFiles.h"
+#include "Classes.h"
+#include "EmbeddedFileList.h"
+#include "Exceptions.h"
 #include "embedded_test_support.h"
 
 #include <QFile>
@@ -14,7 +16,6 @@
 
 namespace {
 
-using u830::resources::embeddedFilePath;
 using u830::test::be16;
 using u830::test::le16;
 using u830::test::le32;
@@ -29,36 +30,31 @@ TEST(EmbeddedFiles, ResourceInitialiserIsLinkedFromTheStaticLibrary)
     EXPECT_TRUE(QFile::exists(":/glyph/arrow.bmp"));
 }
 
-struct Source {
-    const char* name;
-    std::string path;
-};
-
-void PrintTo(const Source& s, std::ostream* os) { *os << s.name << " from " << s.path; }
-
-class EmbeddedFile : public ::testing::TestWithParam<Source> {};
+class EmbeddedFile : public ::testing::TestWithParam<TEmbeddedFileSource> {};
 
 // Each name holds its own source file byte for byte, so no alias points at another file.
 TEST_P(EmbeddedFile, EqualsItsSourceFile)
 {
-    const std::string embedded = readEmbedded(GetParam().name);
-    const std::string source = readDiskFile(GetParam().path);
+    const std::string embedded = readEmbedded(GetParam().Name);
+    const std::string source = readDiskFile(GetParam().Source);
     ASSERT_FALSE(source.empty());
     EXPECT_EQ(embedded.size(), source.size());
     EXPECT_TRUE(embedded == source);
 }
 
-const std::string kData = U830_DATA_DIR;
+TEST(EmbeddedFiles, TheListHoldsTheNineFiles)
+{
+    std::string names;
+    for (const TEmbeddedFileSource& f : kEmbeddedFiles)
+        names += std::string(f.Name) + " ";
+    EXPECT_EQ(names, "GZIP ZIP MENGHU VERSION128 VERSION160 VERSION256 README LOGO_NEW SUPK ");
+    const std::string gzip = kEmbeddedFiles[0].Source, zip = kEmbeddedFiles[1].Source;
+    EXPECT_EQ(gzip, U830_GZIP_FILE);
+    EXPECT_EQ(zip, U830_ZIP_FILE);
+}
 
-INSTANTIATE_TEST_SUITE_P(All, EmbeddedFile,
-    ::testing::Values(Source{"GZIP", U830_GZIP_FILE}, Source{"ZIP", U830_ZIP_FILE},
-                      Source{"MENGHU", kData + "/menghu.jpg"},
-                      Source{"VERSION128", kData + "/version128.xml"},
-                      Source{"VERSION160", kData + "/version160.xml"},
-                      Source{"VERSION256", kData + "/version256.xml"},
-                      Source{"README", kData + "/readme.txt"},
-                      Source{"LOGO_NEW", kData + "/logo_new.img"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(All, EmbeddedFile, ::testing::ValuesIn(kEmbeddedFiles),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(EmbeddedFiles, ProgramsAreRealExecutablesNotLinks)
 {
@@ -81,9 +77,16 @@ class EmbeddedFileLookup : public ::testing::TestWithParam<Lookup> {};
 
 TEST_P(EmbeddedFileLookup, IgnoresTheCaseOfLetters)
 {
-    const QString path = embeddedFilePath(QString::fromUtf8(GetParam().name));
-    EXPECT_EQ(path, QString::fromUtf8(GetParam().path));
-    EXPECT_EQ(!path.isEmpty() && QFile::exists(path), GetParam().found);
+    const std::string path = EmbeddedFilePath(GetParam().name);
+    EXPECT_EQ(path, GetParam().path);
+    EXPECT_EQ(!path.empty() && QFile::exists(QString::fromStdString(path)), GetParam().found);
+    bool read = true;
+    try {
+        TResourceStream stream(GetParam().name, "FILE");
+    } catch (const EResNotFound&) {
+        read = false;
+    }
+    EXPECT_EQ(read, GetParam().found) << "TResourceStream finds what the lookup finds";
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, EmbeddedFileLookup, ::testing::Values(

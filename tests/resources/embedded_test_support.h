@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Classes.h"
+
 #include <QFile>
 #include <QString>
 
@@ -10,14 +12,12 @@
 
 namespace u830::test {
 
-// The whole embedded data file ":/FILE/<name>"; a missing one fails loudly.
+// The whole embedded data file, read as the program reads it; a missing one fails loudly
+// (EResNotFound).
 inline std::string readEmbedded(const char* name)
 {
-    QFile file(QStringLiteral(":/FILE/") + QString::fromLatin1(name));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(std::string("no embedded file ") + name);
-    const QByteArray data = file.readAll();
-    return std::string(data.constData(), static_cast<size_t>(data.size()));
+    TResourceStream file(name, "file");
+    return std::string(reinterpret_cast<const char*>(file.Memory()), static_cast<size_t>(file.Size()));
 }
 
 inline std::string readQtFile(const QString& path)

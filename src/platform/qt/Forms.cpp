@@ -1,8 +1,8 @@
 #include "Forms.h"
 
-#include "Controls.h"
-#include "Dialogs.h"
+#include "Dialogs.h"  // the MB_ flags
 #include "Exceptions.h"
+#include "QtSupport.h"
 #include "SysUtils.h"
 
 #include <QApplication>
@@ -71,7 +71,7 @@ int TApplication::Run() {
 }
 
 void TApplication::ShowException(const std::exception& E) {
-  MessageBoxA(nullptr, E.what(), Title, MB_OK | MB_ICONSTOP);
+  QtMessageBox(nullptr, E.what(), Title, MB_OK | MB_ICONSTOP);
 }
 
 void TApplication::Guard(const std::function<void()>& Handler) {

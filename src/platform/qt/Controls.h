@@ -3,7 +3,6 @@
 // are the VCL's 0x00BBGGRR values; "\r" in a caption breaks the line.
 #include "Forms.h"
 
-#include <QColor>
 #include <QImage>
 #include <QWidget>
 
@@ -24,8 +23,6 @@ constexpr TColor clWindowText = 0x000000;
 // The system colours as the window was designed with them.
 constexpr TColor clBtnFace = 0xF0F0F0;
 constexpr TColor clActiveCaption = 0xD1B499;
-
-QColor ToQColor(TColor Color);
 
 enum TCursor { crDefault, crHandPoint };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
@@ -80,7 +77,7 @@ private:
   std::string FCaption;
 };
 
-// A picture loaded by its file's extension: ".bmp" a TBitmap, ".jpg" a TJPEGImage.
+// A picture loaded by its file's extension, as the registry in Graphics.h says.
 class TPicture {
 public:
   TPicture();
@@ -97,8 +94,6 @@ private:
   std::unique_ptr<TGraphic> FGraphic;
 };
 
-// The picture object that reads FileName, chosen by its extension (nullptr when unknown).
-std::unique_ptr<TGraphic> GraphicForFile(const std::string& FileName);
 
 class TImage : public TControl {
 public:

@@ -1,9 +1,9 @@
 #include "Controls.h"
 
 #include "Exceptions.h"
+#include "FileNames.h"
 #include "Graphics.h"
-#include "Jpeg.h"
-#include "SysUtils.h"
+#include "QtSupport.h"
 
 #include <QBitmap>
 #include <QEnterEvent>
@@ -19,11 +19,6 @@
 #include <QRadioButton>
 
 namespace {
-QString QtCaption(const std::string& S) {
-  return QString::fromStdString(S).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-      .replace(QChar('\r'), QChar('\n'));
-}
-
 // A label that reports clicks and the mouse entering and leaving it.
 class LinkLabel : public QLabel {
 public:
@@ -130,8 +125,6 @@ private:
 };
 }  // namespace
 
-QColor ToQColor(TColor Color) { return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF); }
-
 TControl::TControl(TForm* Owner, QWidget* Widget) : TComponent(Owner), FWidget(Widget), FOwnedWidget(Widget) {
   FWidget->setFocusPolicy(Qt::NoFocus);
 }
@@ -173,7 +166,7 @@ TLabel::TLabel(TForm* Owner) : TControl(Owner, new LinkLabel(Owner->Handle(), th
 
 void TLabel::SetCaption(const std::string& Text) {
   FCaption = Text;
-  static_cast<QLabel*>(FWidget)->setText(QtCaption(Text));
+  static_cast<QLabel*>(FWidget)->setText(QtText(Text));
 }
 
 void TLabel::SetWordWrap(bool Wrap) { static_cast<QLabel*>(FWidget)->setWordWrap(Wrap); }
@@ -183,13 +176,6 @@ void TLabel::SetAlignment(TAlignment Alignment) {
                           : Alignment == taRightJustify ? Qt::AlignRight
                                                         : Qt::AlignLeft;
   static_cast<QLabel*>(FWidget)->setAlignment(H | Qt::AlignTop);
-}
-
-std::unique_ptr<TGraphic> GraphicForFile(const std::string& FileName) {
-  const std::string Ext = UpperCase(ExtractFileExt(FileName));
-  if (Ext == ".BMP") return std::make_unique<TBitmap>();
-  if (Ext == ".JPG" || Ext == ".JPEG") return std::make_unique<TJPEGImage>();
-  return nullptr;
 }
 
 TPicture::TPicture() = default;
@@ -216,7 +202,7 @@ TImage::~TImage() = default;
 
 void TImage::PictureChanged() {
   auto* View = static_cast<PictureView*>(FWidget);
-  View->SetImage(FPicture.Graphic() ? FPicture.Graphic()->Image() : QImage());
+  View->SetImage(FPicture.Graphic() ? QImageOf(*FPicture.Graphic()) : QImage());
   if (FAutoSize && !View->Image().isNull()) View->resize(View->Image().size());
 }
 
@@ -256,7 +242,7 @@ TBitBtn::TBitBtn(TForm* Owner) : TControl(Owner, new QPushButton(Owner->Handle()
   });
 }
 
-void TBitBtn::SetCaption(const std::string& Text) { static_cast<QPushButton*>(FWidget)->setText(QtCaption(Text)); }
+void TBitBtn::SetCaption(const std::string& Text) { static_cast<QPushButton*>(FWidget)->setText(QtText(Text)); }
 std::string TBitBtn::Caption() const { return static_cast<QPushButton*>(FWidget)->text().toStdString(); }
 
 void TBitBtn::SetGlyph(const QImage& Glyph, int NumGlyphs) {
@@ -280,7 +266,7 @@ TRadioButton::TRadioButton(TForm* Owner) : TControl(Owner, new GroupRadioButton(
   FWidget->setFocusPolicy(Qt::ClickFocus);  // a tab stop once checked
 }
 
-void TRadioButton::SetCaption(const std::string& Text) { static_cast<QRadioButton*>(FWidget)->setText(QtCaption(Text)); }
+void TRadioButton::SetCaption(const std::string& Text) { static_cast<QRadioButton*>(FWidget)->setText(QtText(Text)); }
 std::string TRadioButton::Caption() const { return static_cast<QRadioButton*>(FWidget)->text().toStdString(); }
 bool TRadioButton::Checked() const { return static_cast<QRadioButton*>(FWidget)->isChecked(); }
 void TRadioButton::SetChecked(bool Checked) { static_cast<QRadioButton*>(FWidget)->setChecked(Checked); }

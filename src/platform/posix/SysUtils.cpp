@@ -6,63 +6,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-
-namespace {
-std::size_t LastDelimiter(std::string_view S, std::string_view Delimiters) {
-  return S.find_last_of(Delimiters);
-}
-}  // namespace
-
-std::string ExtractFilePath(std::string_view FileName) {
-  const std::size_t I = LastDelimiter(FileName, "/:");
-  return I == std::string_view::npos ? std::string() : std::string(FileName.substr(0, I + 1));
-}
-
-std::string ExtractFileName(std::string_view FileName) {
-  const std::size_t I = LastDelimiter(FileName, "/:");
-  return std::string(I == std::string_view::npos ? FileName : FileName.substr(I + 1));
-}
-
-std::string ExtractFileExt(std::string_view FileName) {
-  const std::size_t I = LastDelimiter(FileName, "./:");
-  if (I == std::string_view::npos || FileName[I] != '.') return {};
-  return std::string(FileName.substr(I));
-}
-
-std::string ChangeFileExt(std::string_view FileName, std::string_view Extension) {
-  const std::size_t I = LastDelimiter(FileName, "./:");
-  const std::string_view Stem =
-      (I == std::string_view::npos || FileName[I] != '.') ? FileName : FileName.substr(0, I);
-  return std::string(Stem) + std::string(Extension);
-}
-
-std::string ExpandFileName(std::string_view FileName) {
-  std::filesystem::path P(FileName);
-  if (P.is_relative()) P = std::filesystem::path(GetCurrentDir()) / P;
-  return P.lexically_normal().string();
-}
-
-std::string UpperCase(std::string_view S) {
-  std::string R(S);
-  for (char& C : R)
-    if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
-  return R;
-}
-
-std::string StringReplaceAll(std::string_view S, std::string_view From, std::string_view To) {
-  if (From.empty()) return std::string(S);
-  std::string R;
-  R.reserve(S.size());
-  std::size_t Pos = 0;
-  for (std::size_t Hit; (Hit = S.find(From, Pos)) != std::string_view::npos; Pos = Hit + From.size())
-    R.append(S.substr(Pos, Hit - Pos)).append(To);
-  R.append(S.substr(Pos));
-  return R;
-}
 
 bool FileExists(const std::string& FileName) {
   struct stat St {};
@@ -117,4 +65,12 @@ std::string ApplicationExeName() {
   std::vector<char> Buffer(PATH_MAX + 1);
   const ssize_t N = ::readlink("/proc/self/exe", Buffer.data(), PATH_MAX);
   return N > 0 ? std::string(Buffer.data(), static_cast<std::size_t>(N)) : std::string();
+}
+
+unsigned GetCurrentProcessId() { return static_cast<unsigned>(::getpid()); }
+
+std::string SysErrorMessage(int Errno) {
+  char buffer[256];
+  // GNU strerror_r returns a pointer that may or may not point into buffer.
+  return strerror_r(Errno, buffer, sizeof buffer);
 }

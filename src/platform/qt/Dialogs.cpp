@@ -1,37 +1,19 @@
 #include "Dialogs.h"
 
 #include "Forms.h"
-#include "Controls.h"
 #include "Graphics.h"
+#include "QtSupport.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QStringList>
 #include <QUrl>
 
 #include <memory>
 
 namespace {
-std::unique_ptr<Seam::Hooks> CurrentHooks;
-
-QString BoxText(const std::string& Text) {
-  return QString::fromStdString(Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-      .replace(QChar('\r'), QChar('\n'));
-}
-
-QMessageBox::Icon IconOf(unsigned Type) {
-  switch (Type & 0xF0) {
-    case MB_ICONSTOP: return QMessageBox::Critical;
-    case MB_ICONQUESTION: return QMessageBox::Question;
-    case MB_ICONWARNING: return QMessageBox::Warning;
-    case MB_ICONINFORMATION: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
-  }
-}
-
 // "bmp,jpg|*.bmp;*.jpg|…" as Qt's "bmp,jpg (*.bmp *.jpg);;…".
 QStringList QtFilters(const std::string& Filter) {
   const QStringList Parts = QString::fromStdString(Filter).split(QChar('|'));
@@ -56,7 +38,7 @@ void AddPreview(QFileDialog& Dialog) {
     try {
       std::unique_ptr<TGraphic> Picture = GraphicForFile(Path.toStdString());
       if (Picture) Picture->LoadFromFile(Path.toStdString());
-      if (Picture) Image = Picture->Image();
+      if (Picture) Image = QImageOf(*Picture);
     } catch (...) {
       // A file that is no picture simply shows no preview.
     }
@@ -67,28 +49,15 @@ void AddPreview(QFileDialog& Dialog) {
 }
 }  // namespace
 
-namespace Seam {
-Scope::Scope(Hooks H) { CurrentHooks = std::make_unique<Hooks>(std::move(H)); }
-Scope::~Scope() { CurrentHooks.reset(); }
-const Hooks* Current() { return CurrentHooks.get(); }
-}  // namespace Seam
-
 int MessageBoxA(HWND Owner, const std::string& Text, const std::string& Caption, unsigned Type) {
-  if (CurrentHooks && CurrentHooks->MessageBox) {
-    CurrentHooks->MessageBox({Text, Caption, Type, Owner != nullptr});
-    return IDOK;
-  }
-  QMessageBox Box(IconOf(Type), QString::fromStdString(Caption), BoxText(Text), QMessageBox::Ok, Owner);
-  Box.setWindowModality(Qt::ApplicationModal);
-  Box.exec();
-  return IDOK;
+  return QtMessageBox(Owner, Text, Caption, Type);
 }
 
 void ShowMessage(const std::string& Text) { MessageBoxA(nullptr, Text, Application->Title, MB_OK); }
 
 int ShellExecuteA(HWND, const char* Operation, const std::string& File, const char*, const char*, int) {
-  if (CurrentHooks && CurrentHooks->ShellExecute) {
-    CurrentHooks->ShellExecute(File);
+  if (Seam::Current() && Seam::Current()->ShellExecute) {
+    Seam::Current()->ShellExecute(File);
     return 33;
   }
   if (Operation != nullptr) return 0;  // only the default action on an address is served
@@ -96,8 +65,8 @@ int ShellExecuteA(HWND, const char* Operation, const std::string& File, const ch
 }
 
 bool TOpenPictureDialog::Execute() {
-  if (CurrentHooks && CurrentHooks->OpenDialog) {
-    const std::optional<std::string> Chosen = CurrentHooks->OpenDialog(*this);
+  if (Seam::Current() && Seam::Current()->OpenDialog) {
+    const std::optional<std::string> Chosen = Seam::Current()->OpenDialog(*this);
     if (!Chosen) return false;
     FileName = *Chosen;
     return true;
