@@ -6,6 +6,7 @@ namespace {
 // tools/pinyin/make_pinyin_index.py reads the list from here; rerun it after a change.
 // Each syllable is padded with zero bytes to PinyinSyllableStride, so that GetPinyin can
 // copy a whole syllable as one word.
+// clang-format off
 constexpr char PinyinSyllableLetters[PinyinSyllableCount + 1][PinyinSyllableStride] = {
     "", // no reading
     "a", "ai", "an", "ang", "ao", "ba", "bai", "ban", "bang", "bao", // 1-10
@@ -50,15 +51,14 @@ constexpr char PinyinSyllableLetters[PinyinSyllableCount + 1][PinyinSyllableStri
     "zui", "zun", "zuo", "", "ei", "m", "n", "dia", "cen", "nou", // 391-400
     "jv", "qv", "xv", "lv", "nv", // 401-405
 };
+// clang-format on
 
-constexpr std::array<std::string_view, PinyinSyllableCount + 1> MakeSyllables()
-{
-    std::array<std::string_view, PinyinSyllableCount + 1> syllables{};
-    for (std::size_t n = 0; n < syllables.size(); ++n)
-        syllables[n] = std::string_view(PinyinSyllableLetters[n]);
-    return syllables;
+constexpr std::array<std::string_view, PinyinSyllableCount + 1> MakeSyllables() {
+  std::array<std::string_view, PinyinSyllableCount + 1> syllables{};
+  for (std::size_t n = 0; n < syllables.size(); ++n) syllables[n] = std::string_view(PinyinSyllableLetters[n]);
+  return syllables;
 }
 
-} // namespace
+}  // namespace
 
 constexpr std::array<std::string_view, PinyinSyllableCount + 1> PinyinSyllables = MakeSyllables();

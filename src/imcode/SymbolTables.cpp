@@ -1,6 +1,7 @@
 #include "IMCode.h"
 
 // Row 0xA2, trail bytes 0xA1 to 0xFE.
+// clang-format off
 constexpr std::array<std::string_view, 94> NumeralTable = {
     // 0xA1-0xAA: small Roman numerals i to x
     "1", "2", "3", "4", "5", "6", "7", "8", "9", "10",
@@ -25,9 +26,12 @@ constexpr std::array<std::string_view, 94> NumeralTable = {
     // 0xFD-0xFE: no character
     "", "",
 };
+// clang-format on
 
 // Alpha to omega; row 0xA6 has no final sigma, so capitals and small letters line up.
+// clang-format off
 constexpr std::array<std::string_view, 24> GreekTable = {
     "a", "b", "g", "d", "e", "z", "e", "th", "i", "k", "l", "m",
     "n", "x", "o", "p", "r", "s", "t", "u", "ph", "kh", "ps", "o",
 };
+// clang-format on
