@@ -61,7 +61,8 @@ int RunCase(const std::string& Dir, const std::vector<std::string>& Pictures) {
   const long After = PeakKb();
   const TBitmap& Last = *Form1->WorkBitmap();
   const std::string Frame = Dir + "/temp/tempYuanTu" + ExtractFileExt(Pictures.back());
-  const bool Whole = fs::exists(Frame) && fs::file_size(Frame) == static_cast<std::uintmax_t>(Last.Width()) * Last.Height() * 2;
+  const bool Whole =
+      fs::exists(Frame) && fs::file_size(Frame) == static_cast<std::uintmax_t>(Last.Width()) * Last.Height() * 2;
   std::printf("%ld %ld %s\n", Before, After, Whole ? "whole" : "missing");
   Form1->Close();
   return 0;

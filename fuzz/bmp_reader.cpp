@@ -6,9 +6,8 @@
 #include "Graphics.h"
 #include "picture.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
-{
-    TBitmap Picture;
-    FuzzPictureIntake(Picture, Data, Size);
-    return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+  TBitmap Picture;
+  FuzzPictureIntake(Picture, Data, Size);
+  return 0;
 }

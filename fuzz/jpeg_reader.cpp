@@ -5,9 +5,8 @@
 #include "Jpeg.h"
 #include "picture.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
-{
-    TJPEGImage Picture;
-    FuzzPictureIntake(Picture, Data, Size);
-    return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+  TJPEGImage Picture;
+  FuzzPictureIntake(Picture, Data, Size);
+  return 0;
 }

@@ -209,9 +209,7 @@ void TForm1::GenerateFromPicture(bool RelativePaths) {
       Preview = j_bmp0;
       Source = FJpeg.get();
       break;
-    case TPictureKind::Refused:
-      ShowMessage(std::string(kWrongFormatMessage));
-      return;
+    case TPictureKind::Refused: ShowMessage(std::string(kWrongFormatMessage)); return;
   }
   Source->LoadFromFile(Paths.PictureCopy);
   Preview->Picture()->Assign(*Source);

@@ -9,9 +9,10 @@
 
 // Option bits of GetPinyin. Bits other than these have no effect, but a negative value
 // (bit 31 set) gives the empty string.
-inline constexpr std::int32_t pyFullSyllable = 1; // whole syllable, not only its first letter
-inline constexpr std::int32_t pyMarkMissing = 2;  // "?" for a double-byte character without a conversion
-inline constexpr std::int32_t pyKeepOthers = 4;   // keep single bytes and full-width ASCII that are not letters or digits
+inline constexpr std::int32_t pyFullSyllable = 1;  // whole syllable, not only its first letter
+inline constexpr std::int32_t pyMarkMissing = 2;   // "?" for a double-byte character without a conversion
+inline constexpr std::int32_t pyKeepOthers =
+    4;  // keep single bytes and full-width ASCII that are not letters or digits
 
 // Converts Text, read as code page 936 (GBK), and returns at most MaxLength bytes:
 // Chinese characters become their syllable in capitals (or its first letter), numbered

@@ -86,25 +86,23 @@ void CheckCompressedFrame(TStream& Compressed, const std::string& CompressedPath
     const std::size_t Produced = Out.size() - Z.avail_out;
     if (Produced > 0) {
       const std::size_t Got = ReadBlock(Raw, Expected.data(), Produced);
-      const auto Differs = std::mismatch(Expected.begin(), Expected.begin() + static_cast<std::ptrdiff_t>(Got),
-                                         Out.begin()).first;
+      const auto Differs =
+          std::mismatch(Expected.begin(), Expected.begin() + static_cast<std::ptrdiff_t>(Got), Out.begin()).first;
       if (Differs != Expected.begin() + static_cast<std::ptrdiff_t>(Got))
         RefuseFrame(CompressedPath, "解压出的数据与原始帧不同（第 " +
                                         std::to_string(Inflated + (Differs - Expected.begin())) + " 字节起）");
-      if (Got < Produced)
-        RefuseFrame(CompressedPath, "解压出的数据比原始帧（" + std::to_string(RawSize) + " 字节）长");
+      if (Got < Produced) RefuseFrame(CompressedPath, "解压出的数据比原始帧（" + std::to_string(RawSize) + " 字节）长");
       Inflated += static_cast<std::int64_t>(Produced);
     }
     if (Rc == Z_STREAM_END) break;
     if (Rc == Z_DATA_ERROR) RefuseFrame(CompressedPath, DataErrorText(Z.msg));
     if (Rc == Z_MEM_ERROR) throw std::bad_alloc();
     if (Rc == Z_BUF_ERROR && InputAtEnd) RefuseFrame(CompressedPath, "文件不完整，gzip 成员在中途截断");
-    if (Rc != Z_OK && Rc != Z_BUF_ERROR)
-      RefuseFrame(CompressedPath, "zlib 无法解压（" + std::to_string(Rc) + "）");
+    if (Rc != Z_OK && Rc != Z_BUF_ERROR) RefuseFrame(CompressedPath, "zlib 无法解压（" + std::to_string(Rc) + "）");
   }
   if (Inflated != RawSize)
-    RefuseFrame(CompressedPath, "解压出 " + std::to_string(Inflated) + " 字节，原始帧有 " + std::to_string(RawSize) +
-                                    " 字节");
+    RefuseFrame(CompressedPath,
+                "解压出 " + std::to_string(Inflated) + " 字节，原始帧有 " + std::to_string(RawSize) + " 字节");
 
   // The logo image takes the whole file as the member, so nothing may follow it.
   std::uint8_t Next[2];

@@ -12,7 +12,7 @@
 // (TResourceStream("logo_new", "file") in the program), read whole from its start;
 // CompressedFrame is read from its start for its whole size L, which must be below the
 // capacity's limit. Raises EStreamError for a base image that is not kLogoImageSize bytes or a frame
-// that does not fit, EReadError for a frame that ends early, EWriteError ("Stream write error") for any write not taken whole,
-// EFCreateError. The logo image is closed on return, whatever happens.
+// that does not fit, EReadError for a frame that ends early, EWriteError ("Stream write error") for any write not taken
+// whole, EFCreateError. The logo image is closed on return, whatever happens.
 void WriteLogoImage(TStream& BaseImage, TStream& CompressedFrame, const TCapacity& Capacity,
                     const std::string& FileName);

@@ -8,8 +8,7 @@
 enum class TPictureKind { Bmp, Jpeg, Refused };
 
 inline constexpr std::string_view kWrongFormatMessage = "文件格式不对！";
-inline constexpr std::string_view kWrongSizeMessage =
-    "文件尺寸不对(要求480*320)，但程序继续运行，具体后果自己把握";
+inline constexpr std::string_view kWrongSizeMessage = "文件尺寸不对(要求480*320)，但程序继续运行，具体后果自己把握";
 
 // The phone's screen.
 inline constexpr int kFrameWidth = 320;

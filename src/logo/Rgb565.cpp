@@ -8,20 +8,18 @@
 namespace {
 // The word as it must lie in memory for its bytes to be little-endian on this host.
 constexpr std::uint16_t LittleEndian(std::uint16_t Word) {
-  if constexpr (std::endian::native == std::endian::big)
-    return static_cast<std::uint16_t>((Word >> 8) | (Word << 8));
+  if constexpr (std::endian::native == std::endian::big) return static_cast<std::uint16_t>((Word >> 8) | (Word << 8));
   return Word;
 }
 }  // namespace
 
-void SaveRgb565(TBitmap& WorkBitmap, const std::string& FileName, TRowBuffer& RowBuffer,
-                std::uint8_t*& ScanPtr, std::uint16_t*& RowPtr) {
+void SaveRgb565(TBitmap& WorkBitmap, const std::string& FileName, TRowBuffer& RowBuffer, std::uint8_t*& ScanPtr,
+                std::uint16_t*& RowPtr) {
   const int Height = WorkBitmap.Height();
   const int Width = WorkBitmap.Width();
   if (Width > static_cast<int>(RowBuffer.size()))
     throw EInvalidGraphic("图片太宽（宽 " + std::to_string(Width) + "），最大为 " + std::to_string(RowBuffer.size()));
-  if (Height > 0 && Width > 0 && WorkBitmap.PixelFormat() != pf24bit)
-    throw EInvalidGraphic("工作位图不是 24 位");
+  if (Height > 0 && Width > 0 && WorkBitmap.PixelFormat() != pf24bit) throw EInvalidGraphic("工作位图不是 24 位");
 
   // The rows go to the system in large blocks; FlushBuffer below reports a full disk.
   TBufferedFileStream File(FileName, fmCreate);

@@ -20,5 +20,5 @@ constexpr std::uint16_t Rgb565Word(std::uint8_t Blue, std::uint8_t Green, std::u
 // into the scan line and the row buffer. Raises EFCreateError, EWriteError ("Stream write
 // error") for a write the disk does not take whole, EInvalidGraphic for a bitmap that is
 // not 24 bits or wider than the row buffer. The file is closed on every path.
-void SaveRgb565(TBitmap& WorkBitmap, const std::string& FileName, TRowBuffer& RowBuffer,
-                std::uint8_t*& ScanPtr, std::uint16_t*& RowPtr);
+void SaveRgb565(TBitmap& WorkBitmap, const std::string& FileName, TRowBuffer& RowBuffer, std::uint8_t*& ScanPtr,
+                std::uint16_t*& RowPtr);

@@ -95,8 +95,8 @@ TZipFile OpenEntry(zip_t* Archive, const std::string& Package, const std::string
 
 // Fills Buffer from an entry as far as it goes; a short count means its end. libzip checks
 // the entry's CRC when the last byte has been read, and a failed check is a read error.
-std::size_t ReadEntryBlock(zip_file_t* File, const std::string& Package, const std::string& Name,
-                           std::uint8_t* Buffer, std::size_t Count) {
+std::size_t ReadEntryBlock(zip_file_t* File, const std::string& Package, const std::string& Name, std::uint8_t* Buffer,
+                           std::size_t Count) {
   std::size_t Got = 0;
   while (Got < Count) {
     const zip_int64_t N = zip_fread(File, Buffer + Got, Count - Got);
@@ -112,8 +112,8 @@ std::vector<std::uint8_t> ReadEntry(zip_t* Archive, const std::string& Package, 
                                     std::int64_t ExpectedSize) {
   const zip_stat_t St = StatEntry(Archive, Package, Name);
   if (!(St.valid & ZIP_STAT_SIZE) || static_cast<std::int64_t>(St.size) != ExpectedSize)
-    throw EPackageError(Package, Name + " 的大小为 " + std::to_string(St.size) + "，应为 " +
-                                     std::to_string(ExpectedSize));
+    throw EPackageError(Package,
+                        Name + " 的大小为 " + std::to_string(St.size) + "，应为 " + std::to_string(ExpectedSize));
   TZipFile File = OpenEntry(Archive, Package, Name);
   std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(ExpectedSize) + 1);
   const std::size_t Got = ReadEntryBlock(File.get(), Package, Name, Bytes.data(), Bytes.size());
@@ -161,8 +161,8 @@ void CheckTemplateEntry(zip_t* Archive, zip_t* Template, const std::string& Pack
   const zip_stat_t Want = StatEntry(Template, kTemplate, Name);
   const zip_stat_t Got = StatEntry(Archive, Package, Name);
   if (!(Got.valid & ZIP_STAT_SIZE) || Got.size != Want.size)
-    throw EPackageError(Package, Name + " 的大小为 " + std::to_string(Got.size) + "，模板中为 " +
-                                     std::to_string(Want.size));
+    throw EPackageError(Package,
+                        Name + " 的大小为 " + std::to_string(Got.size) + "，模板中为 " + std::to_string(Want.size));
   if (Name.back() == '/') return;  // a directory: its name says so, and it holds no bytes
   TZipFile WantFile = OpenEntry(Template, kTemplate, Name);
   TZipFile GotFile = OpenEntry(Archive, Package, Name);

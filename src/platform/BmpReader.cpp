@@ -76,8 +76,8 @@ struct TLayout {
   bool TopDown = false;
   int Bits = 0;
   std::uint32_t Compression = kRgb;
-  std::size_t Offset = 0;    // of the pixel data
-  std::size_t DataEnd = 0;   // where the pixel data must end (RLE), or the file's end
+  std::size_t Offset = 0;   // of the pixel data
+  std::size_t DataEnd = 0;  // where the pixel data must end (RLE), or the file's end
   TBgr Palette[256]{};
   std::size_t Colours = 0;  // palette entries; 0 above 8 bits
   TChannel Red, Green, Blue;
@@ -134,8 +134,7 @@ TLayout ReadHeaders(const std::uint8_t* Data, std::size_t Size) {
     case kBitFields:
       if (B != 16 && B != 32) Invalid();
       break;
-    default:
-      Invalid();
+    default: Invalid();
   }
 
   // Masks: in the longer headers, or in 12 bytes after the 40-byte one.

@@ -54,7 +54,8 @@ TBufferedFileStream::~TBufferedFileStream() {
 
 void TBufferedFileStream::FlushBuffer() {
   const std::size_t Used = std::exchange(FUsed, 0);
-  if (Used > 0 && TFileStream::Write(FBuffer.data(), static_cast<std::int64_t>(Used)) != static_cast<std::int64_t>(Used))
+  if (Used > 0 &&
+      TFileStream::Write(FBuffer.data(), static_cast<std::int64_t>(Used)) != static_cast<std::int64_t>(Used))
     RaiseWriteError();
 }
 

@@ -61,13 +61,19 @@ public:
 };
 
 // A picture that its picture object cannot read.
-class EInvalidGraphic : public Exception { using Exception::Exception; };
+class EInvalidGraphic : public Exception {
+  using Exception::Exception;
+};
 
 // An external program that could not start, failed, or did not end in time.
-class EProgramError : public Exception { using Exception::Exception; };
+class EProgramError : public Exception {
+  using Exception::Exception;
+};
 
 // An operating-system call that failed where the run cannot go on (rename, copy).
-class EOSError : public Exception { using Exception::Exception; };
+class EOSError : public Exception {
+  using Exception::Exception;
+};
 
 // The system's text for an errno value, as strerror gives it.
 std::string SysErrorMessage(int Errno);

@@ -4,9 +4,7 @@
 #include <system_error>
 
 namespace {
-std::size_t LastDelimiter(std::string_view S, std::string_view Delimiters) {
-  return S.find_last_of(Delimiters);
-}
+std::size_t LastDelimiter(std::string_view S, std::string_view Delimiters) { return S.find_last_of(Delimiters); }
 }  // namespace
 
 std::string ExtractFilePath(std::string_view FileName) {
@@ -27,8 +25,7 @@ std::string ExtractFileExt(std::string_view FileName) {
 
 std::string ChangeFileExt(std::string_view FileName, std::string_view Extension) {
   const std::size_t I = LastDelimiter(FileName, "./:");
-  const std::string_view Stem =
-      (I == std::string_view::npos || FileName[I] != '.') ? FileName : FileName.substr(0, I);
+  const std::string_view Stem = (I == std::string_view::npos || FileName[I] != '.') ? FileName : FileName.substr(0, I);
   return std::string(Stem) + std::string(Extension);
 }
 

@@ -127,9 +127,8 @@ void TBitmap::LoadFromStream(TStream& Stream) {
   if (Left < 0 || static_cast<std::uint64_t>(Left) > kMaxBmpFileSize) {
     // Only the headers: an oversize picture is refused with its size, anything else as invalid.
     const std::vector<std::uint8_t> Head = ReadUpTo(Stream, kBmpHeadersSize);
-    DecodeBmp(Head.data(), Head.size(), [](int, int, std::size_t&) -> std::uint8_t* {
-      throw EInvalidGraphic("Bitmap image is not valid");
-    });
+    DecodeBmp(Head.data(), Head.size(),
+              [](int, int, std::size_t&) -> std::uint8_t* { throw EInvalidGraphic("Bitmap image is not valid"); });
     throw EInvalidGraphic("Bitmap image is not valid");
   }
   const std::vector<std::uint8_t> File = ReadUpTo(Stream, static_cast<std::size_t>(Left));
@@ -192,8 +191,7 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
 
 void TBitmap::Resize(int NewWidth, int NewHeight) {
   if (NewWidth < 0 || NewHeight < 0 || NewWidth > kMaxPictureSide || NewHeight > kMaxPictureSide)
-    throw EInvalidGraphic("位图尺寸无效（宽 " + std::to_string(NewWidth) + "，高 " + std::to_string(NewHeight) +
-                          "）");
+    throw EInvalidGraphic("位图尺寸无效（宽 " + std::to_string(NewWidth) + "，高 " + std::to_string(NewHeight) + "）");
   if (FBits && NewWidth == FWidth && NewHeight == FHeight) return;
   std::shared_ptr<std::uint8_t[]> Resized;
   std::ptrdiff_t Stride = 0;

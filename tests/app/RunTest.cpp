@@ -59,7 +59,8 @@ std::string ExpectedFrame(const QImage& Picture) {
 
 std::uint32_t Le32(const std::string& S, std::size_t At) {
   return static_cast<std::uint8_t>(S[At]) | static_cast<std::uint8_t>(S[At + 1]) << 8 |
-         static_cast<std::uint8_t>(S[At + 2]) << 16 | static_cast<std::uint32_t>(static_cast<std::uint8_t>(S[At + 3])) << 24;
+         static_cast<std::uint8_t>(S[At + 2]) << 16 |
+         static_cast<std::uint32_t>(static_cast<std::uint8_t>(S[At + 3])) << 24;
 }
 
 std::string Inflate(const fs::path& Dir, const std::string& Member) {
@@ -163,7 +164,6 @@ struct CapacityRun {
 };
 void PrintTo(const CapacityRun& C, std::ostream* Os) { *Os << C.Name; }
 
-
 class CapacityRunTest : public RunTest, public testing::WithParamInterface<CapacityRun> {};
 
 TEST_P(CapacityRunTest, PicksTheCapacityOrRefuses) {
@@ -188,15 +188,15 @@ TEST_P(CapacityRunTest, PicksTheCapacityOrRefuses) {
     EXPECT_EQ(Boxes[0].Text.rfind(C.Refusal, 0), 0u) << Boxes[0].Text;
     EXPECT_EQ(Boxes[0].Type, unsigned(MB_OK));
     // Only the raw frame stays.
-    EXPECT_EQ(FilesIn(ProgramDir / "temp"), (std::vector<std::string>{"gzip.exe", "run.lock", "tempYuanTu.bmp", "zip.exe"}));
+    EXPECT_EQ(FilesIn(ProgramDir / "temp"),
+              (std::vector<std::string>{"gzip.exe", "run.lock", "tempYuanTu.bmp", "zip.exe"}));
     EXPECT_EQ(FilesIn(ProgramDir), (std::vector<std::string>{"temp", "猛虎.jpg"}));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, CapacityRunTest,
-    testing::Values(CapacityRun{"Small", 20, "auto", "128K", ""},
-                    CapacityRun{"SmallUnder256", 20, "256", "128K", ""},
+    testing::Values(CapacityRun{"Small", 20, "auto", "128K", ""}, CapacityRun{"SmallUnder256", 20, "256", "128K", ""},
                     CapacityRun{"Medium", 230, "auto", "160K", ""},
                     CapacityRun{"MediumUnder160", 230, "160", "160K", ""},
                     CapacityRun{"Large", 330, "auto", "256K", ""},
@@ -363,11 +363,13 @@ TEST_P(ZeroExitTest, KeepsTheEarlierPackage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tools, ZeroExitTest,
-    testing::Values(ZeroExitCase{"GzipLeavesGarbage", "gzip.exe",
+    testing::Values(ZeroExitCase{"GzipLeavesGarbage",
+                                 "gzip.exe",
                                  "#!/bin/sh\nprintf 'this is no gzip member' > \"$2.gz\"\nexit 0\n",
                                  {"gzip", "不是 gzip 格式"}},
                     // $2 is the working package: a new archive takes the place of the template's.
-                    ZeroExitCase{"ZipWritesAFreshArchive", "zip.exe",
+                    ZeroExitCase{"ZipWritesAFreshArchive",
+                                 "zip.exe",
                                  "#!/bin/sh\nrm -f \"$2\"\nzip -q \"$@\"\nexit 0\n",
                                  {"MENGHU_128K.supk", "缺少 META-INF/"}}),
     [](const testing::TestParamInfo<ZeroExitCase>& I) { return std::string(I.param.Name); });
@@ -522,7 +524,9 @@ TEST_F(RunTest, PackageOfARunInstallsIntoTheLogoPartition) {
                            Quoted(Out) + " > " + Quoted(Pictures() / "install.log") + " 2>&1");
   if (WIFEXITED(Status) && WEXITSTATUS(Status) == 77) GTEST_SKIP() << ReadAll(Pictures() / "install.log");
   ASSERT_EQ(Status, 0) << ReadAll(Pictures() / "install.log");
-  EXPECT_EQ(ReadAll(Out / "logo-partition.img").substr(0, 262144), Entry(ProgramDir / "MENGHU_128K.supk", "logo_new.img"));
-  EXPECT_NE(ReadAll(Out / "pipe.txt").find("ui_print Install complete!"), std::string::npos) << ReadAll(Out / "pipe.txt");
+  EXPECT_EQ(ReadAll(Out / "logo-partition.img").substr(0, 262144),
+            Entry(ProgramDir / "MENGHU_128K.supk", "logo_new.img"));
+  EXPECT_NE(ReadAll(Out / "pipe.txt").find("ui_print Install complete!"), std::string::npos)
+      << ReadAll(Out / "pipe.txt");
 }
 }  // namespace

@@ -119,16 +119,15 @@ struct ControlCase {
 };
 void PrintTo(const ControlCase& C, std::ostream* Os) { *Os << C.Name; }
 
-
 class ControlTest : public WindowFixture, public testing::WithParamInterface<ControlCase> {};
 
 TControl* ControlNamed(const std::string& N) {
   TForm1& F = *Form1;
   const std::pair<const char*, TControl*> All[] = {
-      {"Label1", F.Label1}, {"Label2", F.Label2}, {"Label3", F.Label3}, {"Label4", F.Label4},
-      {"Label5", F.Label5}, {"Label6", F.Label6}, {"j_bmp0", F.j_bmp0}, {"b_bmp0", F.b_bmp0},
+      {"Label1", F.Label1}, {"Label2", F.Label2},         {"Label3", F.Label3},     {"Label4", F.Label4},
+      {"Label5", F.Label5}, {"Label6", F.Label6},         {"j_bmp0", F.j_bmp0},     {"b_bmp0", F.b_bmp0},
       {"Memo1", F.Memo1},   {"btnNoBlank", F.btnNoBlank}, {"btnBlank", F.btnBlank}, {"rb128", F.rb128},
-      {"RB256", F.RB256},   {"rb160", F.rb160},   {"rbauto", F.rbauto}};
+      {"RB256", F.RB256},   {"rb160", F.rb160},           {"rbauto", F.rbauto}};
   for (const auto& [Name, C] : All)
     if (N == Name) return C;
   return nullptr;
@@ -154,20 +153,20 @@ TEST_P(ControlTest, PlaceAndCaption) {
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, ControlTest,
-    testing::Values(
-        ControlCase{"Label1", 24, 104, 249, 13, "图片要求为320*480 24位bmp或者jpeg格式"},
-        ControlCase{"Label3", 80, 16, 143, 24, "请随时关注下面链接\n不顶不要下、下了就得顶"},
-        ControlCase{"Label4", 168, 456, 192, 24, "不能放到带空格的文件夹\n注意：桌面本身就是带空格的文件夹"},
-        ControlCase{"Label5", 152, 352, 264, 24, "如果在win7下运行不正常\n那么就请放在非带空格文件夹下，用下面的按钮吧"},
-        ControlCase{"j_bmp0", 480, 0, 320, 480, ""},
-        ControlCase{"b_bmp0", 480, 0, 233, 289, ""},
-        ControlCase{"Memo1", 0, 216, 473, 129, ""},
-        ControlCase{"btnNoBlank", 8, 456, 137, 25, "选择图片开始生成 2"},
-        ControlCase{"btnBlank", 0, 352, 145, 25, "选择图片开始生成 1"},
-        ControlCase{"rb128", 16, 136, 249, 17, "128K版本（大部分人手机都是这种）"},
-        ControlCase{"RB256", 16, 174, 329, 17, "256K版本（需要刷一个bin，把手机内参数改一下）"},
-        ControlCase{"rb160", 16, 154, 329, 17, "160K版本（需要刷一个bin，把手机内参数改一下）"},
-        ControlCase{"rbauto", 16, 192, 217, 17, "自动:从低到高自动选择合适的版本"}),
+    testing::Values(ControlCase{"Label1", 24, 104, 249, 13, "图片要求为320*480 24位bmp或者jpeg格式"},
+                    ControlCase{"Label3", 80, 16, 143, 24, "请随时关注下面链接\n不顶不要下、下了就得顶"},
+                    ControlCase{"Label4", 168, 456, 192, 24,
+                                "不能放到带空格的文件夹\n注意：桌面本身就是带空格的文件夹"},
+                    ControlCase{"Label5", 152, 352, 264, 24,
+                                "如果在win7下运行不正常\n那么就请放在非带空格文件夹下，用下面的按钮吧"},
+                    ControlCase{"j_bmp0", 480, 0, 320, 480, ""}, ControlCase{"b_bmp0", 480, 0, 233, 289, ""},
+                    ControlCase{"Memo1", 0, 216, 473, 129, ""},
+                    ControlCase{"btnNoBlank", 8, 456, 137, 25, "选择图片开始生成 2"},
+                    ControlCase{"btnBlank", 0, 352, 145, 25, "选择图片开始生成 1"},
+                    ControlCase{"rb128", 16, 136, 249, 17, "128K版本（大部分人手机都是这种）"},
+                    ControlCase{"RB256", 16, 174, 329, 17, "256K版本（需要刷一个bin，把手机内参数改一下）"},
+                    ControlCase{"rb160", 16, 154, 329, 17, "160K版本（需要刷一个bin，把手机内参数改一下）"},
+                    ControlCase{"rbauto", 16, 192, 217, 17, "自动:从低到高自动选择合适的版本"}),
     [](const testing::TestParamInfo<ControlCase>& I) { return std::string(I.param.Name); });
 
 TEST_F(WindowTest, LinkLabelsShowTheirAddresses) {
@@ -292,13 +291,12 @@ TEST_P(TabTest, VisitsTheTabOrderWithTheCheckedRadioButtonOnly) {
   EXPECT_TRUE(static_cast<TRadioButton*>(ControlNamed(GetParam().Checked))->Checked()) << "Tab changed the capacity";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keyboard, TabTest,
-    testing::Values(TabCase{"rbauto", {"btnNoBlank", "btnBlank", "Memo1", "rbauto", "btnNoBlank"}},
-                    TabCase{"rb128", {"btnNoBlank", "btnBlank", "rb128", "Memo1", "btnNoBlank"}},
-                    TabCase{"RB256", {"btnNoBlank", "btnBlank", "RB256", "Memo1", "btnNoBlank"}},
-                    TabCase{"rb160", {"btnNoBlank", "btnBlank", "rb160", "Memo1", "btnNoBlank"}}),
-    [](const testing::TestParamInfo<TabCase>& I) { return std::string(I.param.Checked); });
+INSTANTIATE_TEST_SUITE_P(Keyboard, TabTest,
+                         testing::Values(TabCase{"rbauto", {"btnNoBlank", "btnBlank", "Memo1", "rbauto", "btnNoBlank"}},
+                                         TabCase{"rb128", {"btnNoBlank", "btnBlank", "rb128", "Memo1", "btnNoBlank"}},
+                                         TabCase{"RB256", {"btnNoBlank", "btnBlank", "RB256", "Memo1", "btnNoBlank"}},
+                                         TabCase{"rb160", {"btnNoBlank", "btnBlank", "rb160", "Memo1", "btnNoBlank"}}),
+                         [](const testing::TestParamInfo<TabCase>& I) { return std::string(I.param.Checked); });
 
 TEST_F(KeyboardTest, AtStartTabReachesRbautoAndLeavesItChecked) {
   ShowWindow();
@@ -316,8 +314,8 @@ TEST_F(KeyboardTest, ArrowsMoveAndCheckWithinTheGroup) {
   ShowWindow();
   Form1->rbauto->Widget()->setFocus(Qt::TabFocusReason);
   const std::pair<Qt::Key, const char*> Steps[] = {
-      {Qt::Key_Down, "rb128"}, {Qt::Key_Down, "RB256"}, {Qt::Key_Right, "rb160"}, {Qt::Key_Right, "rbauto"},
-      {Qt::Key_Right, "rb128"}, {Qt::Key_Up, "rbauto"}, {Qt::Key_Left, "rb160"}, {Qt::Key_Up, "RB256"}};
+      {Qt::Key_Down, "rb128"},  {Qt::Key_Down, "RB256"}, {Qt::Key_Right, "rb160"}, {Qt::Key_Right, "rbauto"},
+      {Qt::Key_Right, "rb128"}, {Qt::Key_Up, "rbauto"},  {Qt::Key_Left, "rb160"},  {Qt::Key_Up, "RB256"}};
   for (const auto& [Key, Expected] : Steps) {
     Press(Key);
     EXPECT_EQ(NameOf(Focused()), Expected);
@@ -465,7 +463,8 @@ TEST_P(PreviewTest, ShowsThePictureObjectsPixelsAsDecoded) {
   const QImage Window = Form1->Handle()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   const QRect Visible = QRect(QPoint(480, 0), Decoded.size()) & Window.rect();
   ASSERT_FALSE(Visible.isEmpty());
-  EXPECT_EQ(Window.copy(Visible), Decoded.copy(0, 0, Visible.width(), Visible.height()).convertToFormat(QImage::Format_RGB32))
+  EXPECT_EQ(Window.copy(Visible),
+            Decoded.copy(0, 0, Visible.width(), Visible.height()).convertToFormat(QImage::Format_RGB32))
       << "the preview does not paint the picture";
 }
 

@@ -46,8 +46,9 @@ constexpr std::int64_t k128 = 131064, k160 = 163831, k256 = 262136;
 
 std::vector<TChoiceCase> Cases() {
   std::vector<TChoiceCase> R;
-  const std::int64_t Ls[] = {1,        12000,    k128 - 1, k128,     k128 + 1, 150000,   k160 - 1, k160,
-                             k160 + 1, 200000,   k256 - 1, k256,     k256 + 1, 300000,   std::int64_t{1} << 33};
+  const std::int64_t Ls[] = {1,        12000,    k128 - 1, k128,     k128 + 1,
+                             150000,   k160 - 1, k160,     k160 + 1, 200000,
+                             k256 - 1, k256,     k256 + 1, 300000,   std::int64_t{1} << 33};
   for (const TButton B : {TButton::Auto, TButton::Rb256, TButton::Rb160, TButton::Rb128, TButton::None})
     for (const std::int64_t L : Ls) {
       const bool Wide = B == TButton::Auto || B == TButton::Rb256;

@@ -115,13 +115,15 @@ TEST_P(GzipFailure, EndsWithAClearErrorAndNoStaleFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GzipFailure,
-    testing::Values(TBadGzip{"Missing", nullptr, false, {"gzip.exe", "无法启动"}},
-                    TBadGzip{"Failing", "#!/bin/sh\necho 'gzip: disk trouble' >&2\nexit 1\n", false,
-                             {"退出码 1", "disk trouble"}},
-                    TBadGzip{"Killed", "#!/bin/sh\nkill -9 $$\n", false, {"gzip.exe", "信号"}},
-                    TBadGzip{"NoOutput", "#!/bin/sh\nexit 0\n", false,
-                             {"Cannot open file \"", "temp/tempYuanTu.bmp.gz\". No such file or directory"}},
-                    TBadGzip{"UnreadableFrame", nullptr, true, {"gzip.exe", "退出码 1"}}),
+    testing::Values(
+        TBadGzip{"Missing", nullptr, false, {"gzip.exe", "无法启动"}},
+        TBadGzip{"Failing", "#!/bin/sh\necho 'gzip: disk trouble' >&2\nexit 1\n", false, {"退出码 1", "disk trouble"}},
+        TBadGzip{"Killed", "#!/bin/sh\nkill -9 $$\n", false, {"gzip.exe", "信号"}},
+        TBadGzip{"NoOutput",
+                 "#!/bin/sh\nexit 0\n",
+                 false,
+                 {"Cannot open file \"", "temp/tempYuanTu.bmp.gz\". No such file or directory"}},
+        TBadGzip{"UnreadableFrame", nullptr, true, {"gzip.exe", "退出码 1"}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // A gzip that exits 0 but leaves a compressed frame other than one member of the raw frame.
@@ -139,8 +141,8 @@ void PrintTo(const TLeftFrame& C, std::ostream* Os) { *Os << C.Name; }
 TBytes GzipOf(const TBytes& Data, const char* Options = "-9") {
   TTempDir Dir;
   WriteBytes(Dir.Path() + "in", Data);
-  const int Status = std::system(("gzip -c " + std::string(Options) + " '" + Dir.Path() + "in' > '" + Dir.Path() +
-                                  "in.gz'").c_str());
+  const int Status =
+      std::system(("gzip -c " + std::string(Options) + " '" + Dir.Path() + "in' > '" + Dir.Path() + "in.gz'").c_str());
   EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
   return ReadBytes(Dir.Path() + "in.gz");
 }
@@ -194,11 +196,13 @@ INSTANTIATE_TEST_SUITE_P(
         TLeftFrame{"RealGzipFastestNoName", [](const TBytes&, const TBytes& F) { return GzipOf(F, "-1 -n"); }, true,
                    nullptr},
         TLeftFrame{"Empty", [](const TBytes&, const TBytes&) { return TBytes{}; }, false, "文件是空的"},
-        TLeftFrame{"OnlyTheMagic", [](const TBytes&, const TBytes&) { return TBytes{0x1F, 0x8B}; }, false,
-                   "截断"},
+        TLeftFrame{"OnlyTheMagic",
+                   [](const TBytes&, const TBytes&) {
+                     return TBytes{0x1F, 0x8B};
+                   },
+                   false, "截断"},
         TLeftFrame{"TruncatedData",
-                   [](const TBytes& M, const TBytes&) { return TBytes(M.begin(), M.begin() + 100000); }, false,
-                   "截断"},
+                   [](const TBytes& M, const TBytes&) { return TBytes(M.begin(), M.begin() + 100000); }, false, "截断"},
         TLeftFrame{"TruncatedTrailer", [](const TBytes& M, const TBytes&) { return TBytes(M.begin(), M.end() - 3); },
                    false, "截断"},
         TLeftFrame{"Garbage", [](const TBytes&, const TBytes&) { return PseudoRandomBytes(5000, 77); }, false,
@@ -217,13 +221,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "比原始帧（307200 字节）长"},
         TLeftFrame{"WrongCrc", [](const TBytes& M, const TBytes&) { return Flip(M, 8); }, false, "CRC-32"},
         TLeftFrame{"WrongLength", [](const TBytes& M, const TBytes&) { return Flip(M, 4); }, false, "ISIZE"},
-        TLeftFrame{"TwoMembers", [](const TBytes& M, const TBytes&) { return Concat(M, GzipOf({1, 2, 3})); }, true,
-                   "第二个成员"},
-        TLeftFrame{"TrailingJunk", [](const TBytes& M, const TBytes&) { return Concat(M, {'j', 'u', 'n', 'k'}); },
+        TLeftFrame{"TwoMembers",
+                   [](const TBytes& M, const TBytes&) {
+                     return Concat(M, GzipOf({1, 2, 3}));
+                   },
+                   true, "第二个成员"},
+        TLeftFrame{"TrailingJunk",
+                   [](const TBytes& M, const TBytes&) {
+                     return Concat(M, {'j', 'u', 'n', 'k'});
+                   },
                    false, "多余的数据"},
         // gzip takes zeros after a member for padding; the logo image's length would count them.
-        TLeftFrame{"TrailingZero", [](const TBytes& M, const TBytes&) { return Concat(M, {0}); }, true,
-                   "多余的数据"}),
+        TLeftFrame{"TrailingZero", [](const TBytes& M, const TBytes&) { return Concat(M, {0}); }, true, "多余的数据"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(GzipStep, AStaleFrameThatCannotBeDeletedStopsTheStep) {

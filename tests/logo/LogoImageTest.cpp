@@ -57,8 +57,8 @@ TEST_P(LogoImageLayout, HeaderFrameFillAndUntouchedTail) {
   EXPECT_EQ(TBytes(Image.begin(), Image.begin() + 4), (TBytes{0x4F, 0x47, 0x4F, 0x4C}));
   const auto L = static_cast<std::uint32_t>(C.L);
   EXPECT_EQ(TBytes(Image.begin() + 4, Image.begin() + 8),
-            (TBytes{static_cast<std::uint8_t>(L), static_cast<std::uint8_t>(L >> 8),
-                    static_cast<std::uint8_t>(L >> 16), static_cast<std::uint8_t>(L >> 24)}));
+            (TBytes{static_cast<std::uint8_t>(L), static_cast<std::uint8_t>(L >> 8), static_cast<std::uint8_t>(L >> 16),
+                    static_cast<std::uint8_t>(L >> 24)}));
   EXPECT_TRUE(std::equal(Frame.begin(), Frame.end(), Image.begin() + 8));
   const auto FillBegin = Image.begin() + 8 + static_cast<std::ptrdiff_t>(C.L);
   const auto FillEnd = Image.begin() + static_cast<std::ptrdiff_t>(C.TailFrom);

@@ -58,11 +58,16 @@ struct TFormat {
 };
 
 const TFormat kFormats[] = {
-    {"Bmp24", false, TBmpKind::Bits24, 256, {}},       {"Bmp32", false, TBmpKind::Bits32, 256, {}},
-    {"Bmp8", false, TBmpKind::Bits8, 256, {}},         {"Bmp4", false, TBmpKind::Bits4, 16, {}},
-    {"Bmp1", false, TBmpKind::Bits1, 2, {}},           {"Bmp24TopDown", false, TBmpKind::Bits24TopDown, 256, {}},
-    {"Rle8", false, TBmpKind::Rle8, 256, {}},          {"JpegBaseline", true, {}, 0, TJpegKind::Baseline},
-    {"JpegProgressive", true, {}, 0, TJpegKind::Progressive}, {"JpegGray", true, {}, 0, TJpegKind::Grayscale},
+    {"Bmp24", false, TBmpKind::Bits24, 256, {}},
+    {"Bmp32", false, TBmpKind::Bits32, 256, {}},
+    {"Bmp8", false, TBmpKind::Bits8, 256, {}},
+    {"Bmp4", false, TBmpKind::Bits4, 16, {}},
+    {"Bmp1", false, TBmpKind::Bits1, 2, {}},
+    {"Bmp24TopDown", false, TBmpKind::Bits24TopDown, 256, {}},
+    {"Rle8", false, TBmpKind::Rle8, 256, {}},
+    {"JpegBaseline", true, {}, 0, TJpegKind::Baseline},
+    {"JpegProgressive", true, {}, 0, TJpegKind::Progressive},
+    {"JpegGray", true, {}, 0, TJpegKind::Grayscale},
 };
 
 class FrameTest : public testing::TestWithParam<std::tuple<TFormat, std::pair<int, int>>> {};
@@ -100,8 +105,8 @@ TEST_P(FrameTest, EveryWordMatchesAnIndependentComputation) {
 
 INSTANTIATE_TEST_SUITE_P(Pictures, FrameTest,
                          testing::Combine(testing::ValuesIn(kFormats),
-                                          testing::Values(std::pair{320, 480}, std::pair{480, 320},
-                                                          std::pair{321, 480}, std::pair{320, 481})),
+                                          testing::Values(std::pair{320, 480}, std::pair{480, 320}, std::pair{321, 480},
+                                                          std::pair{320, 481})),
                          [](const auto& Info) {
                            return std::string(std::get<0>(Info.param).Name) + "_" +
                                   std::to_string(std::get<1>(Info.param).first) + "x" +
@@ -180,12 +185,10 @@ TEST(SaveRgb565, AFrameThatCannotBeCreatedNamesItsPath) {
   Window.SourceBitmap.LoadFromFile(Dir.Path() + "p.bmp");
   DrawIntoWorkBitmap(Window.WorkBitmap, Window.SourceBitmap);
   try {
-    SaveRgb565(Window.WorkBitmap, Dir.Path() + "gone/tempYuanTu.bmp", Window.RowBuffer, Window.ScanPtr,
-               Window.RowPtr);
+    SaveRgb565(Window.WorkBitmap, Dir.Path() + "gone/tempYuanTu.bmp", Window.RowBuffer, Window.ScanPtr, Window.RowPtr);
     FAIL() << "no error";
   } catch (const EFCreateError& E) {
-    EXPECT_EQ(E.Message(),
-              "Cannot create file \"" + Dir.Path() + "gone/tempYuanTu.bmp\". No such file or directory");
+    EXPECT_EQ(E.Message(), "Cannot create file \"" + Dir.Path() + "gone/tempYuanTu.bmp\". No such file or directory");
   }
 }
 

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -88,13 +87,12 @@ TEST_F(AssemblyTest, PublishReplacesAnEarlierPackageWithTheCheckedOne) {
 
 struct BrokenCase {
   const char* Name;
-  const char* ZipFiles;   // what the working package holds
-  const char* Mangle;     // shell command run in temp/ after zipping, or ""
-  const char* Mentions;   // a part of the message
-  bool Fresh = false;     // a new archive instead of the template package
+  const char* ZipFiles;  // what the working package holds
+  const char* Mangle;    // shell command run in temp/ after zipping, or ""
+  const char* Mentions;  // a part of the message
+  bool Fresh = false;    // a new archive instead of the template package
 };
 void PrintTo(const BrokenCase& C, std::ostream* Os) { *Os << C.Name; }
-
 
 class BrokenPackageTest : public AssemblyTest, public testing::WithParamInterface<BrokenCase> {};
 
@@ -190,7 +188,6 @@ struct VersionCase {
   const char* Resource;
 };
 void PrintTo(const VersionCase& C, std::ostream* Os) { *Os << C.Label; }
-
 
 class VersionTest : public AssemblyTest, public testing::WithParamInterface<VersionCase> {};
 

@@ -12,7 +12,6 @@ struct NameCase {
 };
 void PrintTo(const NameCase& C, std::ostream* Os) { *Os << C.Picked << " " << C.Label; }
 
-
 std::string Repeat(const std::string& S, int N) {
   std::string R;
   for (int I = 0; I < N; ++I) R += S;
@@ -29,19 +28,18 @@ TEST_P(OutputNameTest, FromPickedFileName) {
 INSTANTIATE_TEST_SUITE_P(
     Names, OutputNameTest,
     testing::Values(NameCase{"猛虎.jpg", "128K", "MENGHU_128K.supk"},
-                    NameCase{"my photo.JPG", "160K", "MYPHOTO_160K.supk"},
-                    NameCase{"a.b.jpg", "128K", "A.B_128K.supk"},
-                    NameCase{".jpg", "128K", "_128K.supk"},
-                    NameCase{"佛.jpg", "128K", "_128K.supk"},
-                    NameCase{"x.JPG", "256K", "X_256K.supk"},
-                    NameCase{"张三 2.bmp", "128K", "ZHANGSAN2_128K.supk"},
+                    NameCase{"my photo.JPG", "160K", "MYPHOTO_160K.supk"}, NameCase{"a.b.jpg", "128K", "A.B_128K.supk"},
+                    NameCase{".jpg", "128K", "_128K.supk"}, NameCase{"佛.jpg", "128K", "_128K.supk"},
+                    NameCase{"x.JPG", "256K", "X_256K.supk"}, NameCase{"张三 2.bmp", "128K", "ZHANGSAN2_128K.supk"},
                     NameCase{"noext", "160K", "NOEXT_160K.supk"},
                     // A character GBK cannot hold vanishes like one without a reading.
                     NameCase{"😀猛虎.jpg", "128K", "MENGHU_128K.supk"},
                     // Full-width dots and a solidus: the solidus must not make a directory.
                     NameCase{"．．／．．／x.jpg", "128K", "....X_128K.supk"},
                     // Control bytes would end up in the package's name.
-                    NameCase{"a\x01" "b\x1F.jpg", "128K", "AB_128K.supk"}));
+                    NameCase{"a\x01"
+                             "b\x1F.jpg",
+                             "128K", "AB_128K.supk"}));
 
 TEST(OutputName, LongNameIsCutBeforeTheExtensionIsRemoved) {
   // 30 × 猛 gives 120 letters: the cut takes the extension, so no dot survives.
@@ -67,7 +65,6 @@ struct PathCase {
 };
 void PrintTo(const PathCase& C, std::ostream* Os) { *Os << C.Picked << (C.Relative ? " relative" : " absolute"); }
 
-
 class RunPathsTest : public testing::TestWithParam<PathCase> {};
 
 TEST_P(RunPathsTest, WorkingFilesFollowTheBasePath) {
@@ -91,8 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, RunPathsTest,
     testing::Values(
         PathCase{true, "/home/u/pics/tiger.JPG", "temp/YuanTu.JPG", "temp/tempYuanTu.JPG", "temp/tempYuanTu.JPG.gz"},
-        PathCase{false, "/home/u/pics/tiger.JPG", "temp/YuanTu.JPG", "temp/tempYuanTu.JPG",
-                 "temp/tempYuanTu.JPG.gz"},
+        PathCase{false, "/home/u/pics/tiger.JPG", "temp/YuanTu.JPG", "temp/tempYuanTu.JPG", "temp/tempYuanTu.JPG.gz"},
         PathCase{true, "/home/u/a.png", "temp/YuanTu.png", "temp/tempYuanTu.png", "temp/tempYuanTu.png.gz"},
         PathCase{true, "/home/u.d/noext", "temp/YuanTu", "temp/tempYuanTu", "temp/tempYuanTu.gz"}));
 }  // namespace

@@ -87,8 +87,8 @@ TEST(Bitmap, BrokenFilesAreNotValidBitmaps) {
   TTempDir Dir;
   TBytes Cut = MakeBmp(MakePattern(20, 20, 256, 2), TBmpKind::Bits8);
   Cut.resize(30);  // inside the info header
-  const std::vector<TBytes> Files{{}, {'B', 'M'}, PseudoRandomBytes(5000, 9), Cut, MakeBmpHeader(0, 10),
-                                  MakeBmpHeader(10, 0)};
+  const std::vector<TBytes> Files{{},  {'B', 'M'},           PseudoRandomBytes(5000, 9),
+                                  Cut, MakeBmpHeader(0, 10), MakeBmpHeader(10, 0)};
   for (std::size_t I = 0; I < Files.size(); ++I) {
     WriteBytes(Dir.Path() + "x.bmp", Files[I]);
     TBitmap B;

@@ -49,7 +49,7 @@ struct TReadCase {
   const char* Name;
   TBmpSpec Spec;
   std::size_t Colours;
-  bool Holes = false;   // stretches of black entry 0: RLE deltas and early ends of lines
+  bool Holes = false;  // stretches of black entry 0: RLE deltas and early ends of lines
   // Qt's reader knows no 52- and 56-byte headers, and scales fields wider than 8 bits to
   // nothing; these are checked against the pixels written alone.
   bool QtReads = true;
@@ -108,8 +108,8 @@ TEST_P(BmpReaderKinds, ReadsEveryPixelAsQtsReaderDoes) {
                         static_cast<std::uint8_t>(qBlue(Q))};
       if ((!(Got == Want) || !(Got == FromQt)) && Wrong++ < 5)
         ADD_FAILURE() << "pixel (" << X << ", " << Y << "): ours " << int(Got.R) << "," << int(Got.G) << ","
-                      << int(Got.B) << " written " << int(Want.R) << "," << int(Want.G) << "," << int(Want.B)
-                      << " Qt " << int(FromQt.R) << "," << int(FromQt.G) << "," << int(FromQt.B);
+                      << int(Got.B) << " written " << int(Want.R) << "," << int(Want.G) << "," << int(Want.B) << " Qt "
+                      << int(FromQt.R) << "," << int(FromQt.G) << "," << int(FromQt.B);
     }
   EXPECT_EQ(Wrong, 0);
 }
@@ -138,11 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
             TReadCase{"V4_108_24", Spec(108, 24), 256}, TReadCase{"V4_108_8", Spec(108, 8), 256},
             TReadCase{"V4_108_16_565", Masked(Spec(108, 16, 3), 0xF800, 0x07E0, 0x001F), 256},
             TReadCase{"V5_124_32", Masked(Spec(124, 32, 3), 0xFF0000, 0xFF00, 0xFF), 256},
-            TReadCase{"V5_124_4", Spec(124, 4), 16},
-            TReadCase{"Rle8", Spec(40, 8, 1), 256}, TReadCase{"Rle8_Holes", Spec(40, 8, 1), 256, true},
-            TReadCase{"Rle8_ShortPalette", Used(Spec(40, 8, 1), 9), 9, true},
-            TReadCase{"Rle4", Spec(40, 4, 2), 16}, TReadCase{"Rle4_Holes", Spec(40, 4, 2), 16, true},
-            TReadCase{"Rle8_V5", Spec(124, 8, 1), 256, true}),
+            TReadCase{"V5_124_4", Spec(124, 4), 16}, TReadCase{"Rle8", Spec(40, 8, 1), 256},
+            TReadCase{"Rle8_Holes", Spec(40, 8, 1), 256, true},
+            TReadCase{"Rle8_ShortPalette", Used(Spec(40, 8, 1), 9), 9, true}, TReadCase{"Rle4", Spec(40, 4, 2), 16},
+            TReadCase{"Rle4_Holes", Spec(40, 4, 2), 16, true}, TReadCase{"Rle8_V5", Spec(124, 8, 1), 256, true}),
         testing::Values(std::pair{37, 23}, std::pair{320, 480}, std::pair{1, 1})),
     [](const auto& Info) {
       return std::string(std::get<0>(Info.param).Name) + "_" + std::to_string(std::get<1>(Info.param).first) + "x" +
@@ -271,8 +270,7 @@ std::vector<TRefusal> Refusals() {
       {"NegativeWidth", Patched(Bits8, 18, static_cast<std::uint32_t>(-37))},
       {"ZeroHeight", Patched(Bits8, 22, 0)},
       {"NotBM", Patched16(Bits8, 0, 0x4142)},
-      {"HeightMinInt", Patched(Bits8, 22, 0x80000000u),
-       "图片尺寸太大（宽 37，高 2147483648），最大为 8196 × 8196"},
+      {"HeightMinInt", Patched(Bits8, 22, 0x80000000u), "图片尺寸太大（宽 37，高 2147483648），最大为 8196 × 8196"},
   };
 }
 
@@ -297,7 +295,8 @@ public:
   std::int64_t Read(void* Buffer, std::int64_t Count) override {
     std::int64_t N = 0;
     const auto HeadSize = static_cast<std::int64_t>(FHead.size());
-    for (; N < Count; ++N, ++FPosition) static_cast<std::uint8_t*>(Buffer)[N] = FPosition < HeadSize ? FHead[FPosition] : 0;
+    for (; N < Count; ++N, ++FPosition)
+      static_cast<std::uint8_t*>(Buffer)[N] = FPosition < HeadSize ? FHead[FPosition] : 0;
     Taken += N;
     return N;
   }

@@ -48,9 +48,7 @@ TBytes WithDeclaredSize(TBytes Jpeg, int Width, int Height) {
   return Jpeg;
 }
 
-TBytes SampleJpeg(TJpegKind Kind, int W = 64, int H = 48) {
-  return EncodeJpeg(W, H, PhotoLikeRgb(W, H, 5), Kind);
-}
+TBytes SampleJpeg(TJpegKind Kind, int W = 64, int H = 48) { return EncodeJpeg(W, H, PhotoLikeRgb(W, H, 5), Kind); }
 
 class JpegKinds : public testing::TestWithParam<std::tuple<TJpegKind, std::pair<int, int>>> {};
 
@@ -315,7 +313,8 @@ TEST(Jpeg, LoadsFromAStreamInMemoryAsFromAFile) {
   ASSERT_EQ(FromFile.Width(), FromMemory.Width());
   ASSERT_EQ(FromFile.Height(), FromMemory.Height());
   for (int Y = 0; Y < FromFile.Height(); ++Y)
-    for (int X = 0; X < FromFile.Width(); ++X) ASSERT_EQ(RgbAt(FromFile, X, Y), RgbAt(FromMemory, X, Y)) << X << "," << Y;
+    for (int X = 0; X < FromFile.Width(); ++X)
+      ASSERT_EQ(RgbAt(FromFile, X, Y), RgbAt(FromMemory, X, Y)) << X << "," << Y;
   TBytesStream Empty({});
   EXPECT_EQ(Failure(FromMemory, "/nonexistent/x.jpg").rfind("Cannot open file", 0), 0u);
   try {

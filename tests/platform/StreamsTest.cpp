@@ -193,13 +193,12 @@ TEST_P(NotAFileTest, EveryReaderIsRefusedAtOnce) {
   EXPECT_EQ(OpenDescriptorCount(), Before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    NotRegular, NotAFileTest,
-    testing::Values(TNotAFile{"Fifo", MakeFifo, "这是一个管道，不是普通文件"},
-                    TNotAFile{"Directory", MakeDirectory, "这是一个文件夹，不是普通文件"},
-                    TNotAFile{"CharDevice", MakeDevice, "这是一个设备，不是普通文件"},
-                    TNotAFile{"Socket", MakeSocket, "这是一个套接字，不是普通文件"}),
-    [](const testing::TestParamInfo<TNotAFile>& I) { return std::string(I.param.Name); });
+INSTANTIATE_TEST_SUITE_P(NotRegular, NotAFileTest,
+                         testing::Values(TNotAFile{"Fifo", MakeFifo, "这是一个管道，不是普通文件"},
+                                         TNotAFile{"Directory", MakeDirectory, "这是一个文件夹，不是普通文件"},
+                                         TNotAFile{"CharDevice", MakeDevice, "这是一个设备，不是普通文件"},
+                                         TNotAFile{"Socket", MakeSocket, "这是一个套接字，不是普通文件"}),
+                         [](const testing::TestParamInfo<TNotAFile>& I) { return std::string(I.param.Name); });
 
 TEST(FileStream, AWriteOnlyOpenOfADeviceStillWorks) {
   TFileStream F("/dev/null", fmOpenWrite);

@@ -34,11 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
                               "./temp/tempYuanTu.JPG"},
                     TNameCase{"/a.dir/noext", "/a.dir/", "noext", "", "/a.dir/noext"},
                     TNameCase{"D:tiger.bmp", "D:", "tiger.bmp", ".bmp", "D:tiger"},
-                    TNameCase{"a.b:c", "a.b:", "c", "", "a.b:c"},
-                    TNameCase{"name.", "", "name.", ".", "name"},
+                    TNameCase{"a.b:c", "a.b:", "c", "", "a.b:c"}, TNameCase{"name.", "", "name.", ".", "name"},
                     TNameCase{"/pics/my photo.jpeg", "/pics/", "my photo.jpeg", ".jpeg", "/pics/my photo"},
-                    TNameCase{"猛虎.jpg", "", "猛虎.jpg", ".jpg", "猛虎"},
-                    TNameCase{"", "", "", "", ""}));
+                    TNameCase{"猛虎.jpg", "", "猛虎.jpg", ".jpg", "猛虎"}, TNameCase{"", "", "", "", ""}));
 
 TEST(Strings, UpperCaseChangesOnlyAsciiLetters) {
   EXPECT_EQ(UpperCase("photo.jpg"), "PHOTO.JPG");
@@ -140,7 +138,5 @@ TEST(Files, RenameReplacesAndFailsWithBothNames) {
   }
 }
 
-TEST(Files, ApplicationExeNameIsThisProgram) {
-  EXPECT_EQ(ExtractFileName(ApplicationExeName()), "platform_tests");
-}
+TEST(Files, ApplicationExeNameIsThisProgram) { EXPECT_EQ(ExtractFileName(ApplicationExeName()), "platform_tests"); }
 }  // namespace

@@ -35,8 +35,17 @@ TBytes Row(const TTestPicture& P, int Y, int Bits) {
       case 1: R[X / 8] |= static_cast<std::uint8_t>((I & 1) << (7 - X % 8)); break;
       case 4: R[X / 2] |= static_cast<std::uint8_t>((I & 15) << (X % 2 ? 0 : 4)); break;
       case 8: R[X] = I; break;
-      case 24: R[X * 3] = C.B; R[X * 3 + 1] = C.G; R[X * 3 + 2] = C.R; break;
-      case 32: R[X * 4] = C.B; R[X * 4 + 1] = C.G; R[X * 4 + 2] = C.R; R[X * 4 + 3] = 0; break;
+      case 24:
+        R[X * 3] = C.B;
+        R[X * 3 + 1] = C.G;
+        R[X * 3 + 2] = C.R;
+        break;
+      case 32:
+        R[X * 4] = C.B;
+        R[X * 4 + 1] = C.G;
+        R[X * 4 + 2] = C.R;
+        R[X * 4 + 3] = 0;
+        break;
     }
   }
   return R;
@@ -126,8 +135,9 @@ TBytes MakeBmp(const TTestPicture& P, TBmpKind Kind) {
 
 TBytes MakeBmpHeader(std::int32_t Width, std::int32_t Height) {
   TBytes B{'B', 'M'};
-  const std::uint64_t Claimed = 54 + static_cast<std::uint64_t>(Width < 0 ? 0 : Width) * 3 *
-                                         static_cast<std::uint64_t>(Height < 0 ? -static_cast<std::int64_t>(Height) : Height);
+  const std::uint64_t Claimed =
+      54 + static_cast<std::uint64_t>(Width < 0 ? 0 : Width) * 3 *
+               static_cast<std::uint64_t>(Height < 0 ? -static_cast<std::int64_t>(Height) : Height);
   Put32(B, static_cast<std::uint32_t>(Claimed));
   Put32(B, 0);
   Put32(B, 54);
@@ -181,7 +191,8 @@ TBytes PlainRow(const TTestPicture& P, int Y, const TBmpSpec& S, const TBytes& N
     if (S.RandomTopByte)
       V |= (static_cast<std::uint32_t>(Noise[static_cast<std::size_t>(X) % Noise.size()]) << 24) & ~(M.R | M.G | M.B);
     const std::size_t Bytes = static_cast<std::size_t>(S.Bits / 8);
-    for (std::size_t I = 0; I < Bytes; ++I) R[static_cast<std::size_t>(X) * Bytes + I] = static_cast<std::uint8_t>(V >> (8 * I));
+    for (std::size_t I = 0; I < Bytes; ++I)
+      R[static_cast<std::size_t>(X) * Bytes + I] = static_cast<std::uint8_t>(V >> (8 * I));
   }
   return R;
 }
@@ -245,9 +256,12 @@ TBytes RleData(const TTestPicture& P, bool Four) {
     TBytes Data;
     for (int I = 0; I < K; ++I) {
       const std::uint8_t V = At(X + I, Y);
-      if (!Four) Data.push_back(V);
-      else if (I % 2 == 0) Data.push_back(static_cast<std::uint8_t>(V << 4));
-      else Data.back() |= V;
+      if (!Four)
+        Data.push_back(V);
+      else if (I % 2 == 0)
+        Data.push_back(static_cast<std::uint8_t>(V << 4));
+      else
+        Data.back() |= V;
     }
     if (Data.size() % 2) Data.push_back(0);
     R.insert(R.end(), Data.begin(), Data.end());
@@ -303,8 +317,8 @@ TBytes MakeBmp(const TTestPicture& P, const TBmpSpec& S) {
     }
     if (S.InfoSize >= 56) Put32(B, 0);  // alpha mask: none
     if (S.InfoSize >= 108) {
-      Put32(B, 0x73524742);  // 'sRGB'
-      B.resize(14 + 108, 0);   // end points and gamma: unused for sRGB
+      Put32(B, 0x73524742);   // 'sRGB'
+      B.resize(14 + 108, 0);  // end points and gamma: unused for sRGB
     }
     if (S.InfoSize == 124) {
       Put32(B, 4);  // rendering intent
@@ -329,8 +343,10 @@ TTestPicture MakePatternWithHoles(int Width, int Height, std::size_t PaletteSize
   for (int Y = 0; Y < Height; ++Y)
     for (int X = 0; X < Width; ++X) {
       std::uint8_t& I = P.Index[static_cast<std::size_t>(Y) * Width + X];
-      if ((X + 2 * Y) % 11 < 5 || (Y % 7 == 3 && X > Width / 2) || Y % 13 == 5 || (Y % 5 == 1 && X < Width / 3)) I = 0;
-      else if (I == 0) I = 1;
+      if ((X + 2 * Y) % 11 < 5 || (Y % 7 == 3 && X > Width / 2) || Y % 13 == 5 || (Y % 5 == 1 && X < Width / 3))
+        I = 0;
+      else if (I == 0)
+        I = 1;
     }
   return P;
 }

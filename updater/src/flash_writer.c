@@ -9,7 +9,7 @@
 
 /* Erase blocks of real NAND are 16 KiB to a few MiB; a larger claim is a broken table. */
 #define MAX_ERASE_SIZE (16u * 1024 * 1024)
-#define PLAIN_CHUNK 65536u
+#define PLAIN_CHUNK    65536u
 
 static void report(const struct progress_sink *p, uint64_t done, uint64_t total)
 {
@@ -86,10 +86,12 @@ int flash_write_image(const struct flash_partition *part, struct image_source *i
         for (;;) {
             if (offset >= part->size) {
                 if (last_failure)
-                    upd_error_set(err, "not enough good blocks in the partition for the image "
-                                  "(block %u: %s failed: %s)", (unsigned)last_failed_block,
-                                  last_failure, strcmp(last_failure, "compare") == 0 ?
-                                  "different data" : strerror(last_errno));
+                    upd_error_set(err,
+                                  "not enough good blocks in the partition for the image "
+                                  "(block %u: %s failed: %s)",
+                                  (unsigned)last_failed_block, last_failure,
+                                  strcmp(last_failure, "compare") == 0 ? "different data"
+                                                                       : strerror(last_errno));
                 else
                     upd_error_set(err, "not enough good blocks in the partition for the image");
                 goto done;

@@ -22,8 +22,8 @@ struct updater_erase_info {
     uint32_t length;
 };
 
-#define UPDATER_MEMGETINFO _IOR('M', 1, struct updater_mtd_info)
-#define UPDATER_MEMERASE _IOW('M', 2, struct updater_erase_info)
+#define UPDATER_MEMGETINFO     _IOR('M', 1, struct updater_mtd_info)
+#define UPDATER_MEMERASE       _IOW('M', 2, struct updater_erase_info)
 #define UPDATER_MEMGETBADBLOCK _IOW('M', 11, int64_t)
 #define UPDATER_MEMSETBADBLOCK _IOW('M', 12, int64_t)
 

@@ -194,8 +194,8 @@ static int read_table(const char *path, char **out, size_t *len, struct upd_erro
     return 0;
 }
 
-static int open_device(const struct mtd_places *places, unsigned index, char *path, size_t path_size,
-                       struct upd_error *err)
+static int open_device(const struct mtd_places *places, unsigned index, char *path,
+                       size_t path_size, struct upd_error *err)
 {
     int fd = -1, first_errno = 0;
     for (int i = 0; i < 2 && fd < 0; i++) {

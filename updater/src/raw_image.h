@@ -14,7 +14,7 @@ extern "C" {
 #endif
 
 struct mtd_partition_info {
-    unsigned index;       /* N of mtdN */
+    unsigned index; /* N of mtdN */
     uint32_t size;
     uint32_t erase_size;
 };
@@ -25,8 +25,8 @@ int mtd_find_partition(const char *table, size_t len, const char *name,
                        struct mtd_partition_info *out);
 
 struct mtd_places {
-    const char *proc_mtd;          /* "/proc/mtd" */
-    const char *device_dirs[2];    /* "/dev/mtd/mtd", then "/dev/mtd" (N appended) */
+    const char *proc_mtd;       /* "/proc/mtd" */
+    const char *device_dirs[2]; /* "/dev/mtd/mtd", then "/dev/mtd" (N appended) */
 };
 
 extern const struct mtd_places mtd_system_places;

@@ -36,15 +36,15 @@ struct builtin;
 
 struct node {
     enum node_kind kind;
-    int line, column;            /* where the expression starts */
-    size_t src_begin, src_end;   /* its text in the script, for messages */
-    char *text;                  /* NODE_STRING: the value; NODE_CALL: the name */
+    int line, column;          /* where the expression starts */
+    size_t src_begin, src_end; /* its text in the script, for messages */
+    char *text;                /* NODE_STRING: the value; NODE_CALL: the name */
     size_t text_len;
-    const struct builtin *fn;    /* NODE_CALL */
-    struct node **kids;          /* NODE_IF: condition, then, else (may be NULL) */
+    const struct builtin *fn; /* NODE_CALL */
+    struct node **kids;       /* NODE_IF: condition, then, else (may be NULL) */
     size_t nkids;
-    int depth;                   /* levels of the tree from here down; 1 for a leaf */
-    struct node *made_before;    /* the script's previous node, see struct script */
+    int depth;                /* levels of the tree from here down; 1 for a leaf */
+    struct node *made_before; /* the script's previous node, see struct script */
 };
 
 struct script {
@@ -57,7 +57,7 @@ struct script {
 };
 
 struct value {
-    char *s;     /* NUL-terminated, owned */
+    char *s; /* NUL-terminated, owned */
     size_t len;
 };
 
@@ -71,7 +71,7 @@ typedef int (*builtin_fn)(struct run_ctx *ctx, const struct node *call, struct v
 struct builtin {
     const char *name;
     int min_args;
-    int max_args;   /* -1: any number */
+    int max_args; /* -1: any number */
     builtin_fn fn;
 };
 
@@ -84,8 +84,8 @@ void script_free(struct script *s);
 
 struct run_ctx {
     const struct script *script;
-    void *host;              /* what the functions act on */
-    struct upd_error error;  /* why the script stopped */
+    void *host;             /* what the functions act on */
+    struct upd_error error; /* why the script stopped */
     int depth;
 };
 

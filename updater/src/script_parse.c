@@ -7,10 +7,10 @@
 
 /* Deep nesting would only come from a broken or hostile script; refusing it keeps the
    recursive descent far from the end of a small recovery stack. */
-#define MAX_DEPTH 100
+#define MAX_DEPTH     100
 
 #define STRINGIFY_(x) #x
-#define STRINGIFY(x) STRINGIFY_(x)
+#define STRINGIFY(x)  STRINGIFY_(x)
 
 enum token_kind {
     TOK_EOF,
@@ -68,8 +68,8 @@ static void fail_nomem(struct parser *p)
 
 static int is_word_char(unsigned char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == ':' || c == '/' || c == '.' || c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == ':' || c == '/' || c == '.' || c == '-';
 }
 
 static int peek_char(const struct parser *p, size_t ahead)
@@ -144,9 +144,7 @@ static void lex_string(struct parser *p)
                 out = (char)(h * 16 + l);
                 break;
             }
-            default:
-                fail_at(p, line, column, "unknown escape in string", NULL);
-                return;
+            default: fail_at(p, line, column, "unknown escape in string", NULL); return;
             }
         } else {
             out = (char)c;
@@ -223,7 +221,9 @@ static void next_token(struct parser *p)
         case '=':
             if (c1 != c) {
                 fail_at(p, t->line, t->column,
-                        c == '&' ? "expected \"&&\"" : c == '|' ? "expected \"||\"" : "expected \"==\"",
+                        c == '&'   ? "expected \"&&\""
+                        : c == '|' ? "expected \"||\""
+                                   : "expected \"==\"",
                         NULL);
                 return;
             }
@@ -292,7 +292,8 @@ static void fail_expected(struct parser *p, const char *expected)
 }
 
 /* The node belongs to the script from here on, whatever becomes of the parse. */
-static struct node *node_new(struct parser *p, enum node_kind kind, int line, int column, size_t begin)
+static struct node *node_new(struct parser *p, enum node_kind kind, int line, int column,
+                             size_t begin)
 {
     struct node *n = calloc(1, sizeof *n);
     if (!n) {
@@ -338,7 +339,9 @@ static int check_depth(struct parser *p, const struct node *n, int line, int col
     if (n->depth <= SCRIPT_MAX_DEPTH - p->level)
         return 0;
     fail_at(p, line, column,
-            "expression too deep (more than " STRINGIFY(SCRIPT_MAX_DEPTH) " levels of operators and calls)", NULL);
+            "expression too deep (more than " STRINGIFY(
+                SCRIPT_MAX_DEPTH) " levels of operators and calls)",
+            NULL);
     return -1;
 }
 

@@ -78,12 +78,9 @@ static int eval_node(struct run_ctx *ctx, const struct node *n, struct value *ou
 {
     int a, b;
     switch (n->kind) {
-    case NODE_STRING:
-        return value_set(out, n->text, n->text_len) == 0 ? 0 : out_of_memory(ctx);
-    case NODE_CALL:
-        return n->fn->fn(ctx, n, out);
-    case NODE_SEQ:
-        return eval_seq(ctx, n, out);
+    case NODE_STRING: return value_set(out, n->text, n->text_len) == 0 ? 0 : out_of_memory(ctx);
+    case NODE_CALL: return n->fn->fn(ctx, n, out);
+    case NODE_SEQ: return eval_seq(ctx, n, out);
     case NODE_AND:
         if (eval_bool(ctx, n->kids[0], &a) != 0)
             return -1;

@@ -9,16 +9,16 @@
 
 #include "io_util.h"
 
-#define EOCD_SIG 0x06054b50u
-#define CDIR_SIG 0x02014b50u
-#define LOCAL_SIG 0x04034b50u
-#define EOCD_SIZE 22u
-#define CDIR_SIZE 46u
-#define LOCAL_SIZE 30u
+#define EOCD_SIG    0x06054b50u
+#define CDIR_SIG    0x02014b50u
+#define LOCAL_SIG   0x04034b50u
+#define EOCD_SIZE   22u
+#define CDIR_SIZE   46u
+#define LOCAL_SIZE  30u
 #define MAX_COMMENT 65535u
 /* An update package's directory is a few kilobytes; this only stops absurd claims. */
 #define MAX_CD_SIZE (16u * 1024 * 1024)
-#define CHUNK 16384u
+#define CHUNK       16384u
 
 int zip_open(struct zip_archive *za, const char *path, struct upd_error *err)
 {
@@ -51,8 +51,7 @@ static int find_eocd(int fd, uint32_t file_size, uint8_t *eocd, struct upd_error
     }
     /* The last signature whose comment length reaches exactly to the end of the file. */
     for (uint32_t i = span >= EOCD_SIZE ? span - EOCD_SIZE + 1 : 0; i-- > 0;) {
-        if (get_le32(tail + i) == EOCD_SIG &&
-            i + EOCD_SIZE + get_le16(tail + i + 20) == span) {
+        if (get_le32(tail + i) == EOCD_SIG && i + EOCD_SIZE + get_le16(tail + i + 20) == span) {
             memcpy(eocd, tail + i, EOCD_SIZE);
             free(tail);
             return 0;
@@ -97,8 +96,8 @@ int zip_open_fd(struct zip_archive *za, int fd, struct upd_error *err)
         upd_error_set(err, "the package uses zip64, which is not supported");
         return -1;
     }
-    if (cd_size > MAX_CD_SIZE || cd_offset > za->file_size ||
-        cd_size > za->file_size - cd_offset || (uint64_t)total * CDIR_SIZE > cd_size) {
+    if (cd_size > MAX_CD_SIZE || cd_offset > za->file_size || cd_size > za->file_size - cd_offset ||
+        (uint64_t)total * CDIR_SIZE > cd_size) {
         upd_error_set(err, "the package's central directory is damaged");
         return -1;
     }
@@ -185,8 +184,8 @@ const struct zip_entry *zip_find(const struct zip_archive *za, const char *name)
 
 /* Where the entry's data begins, after checking its local header against the
    central directory; 0 on failure. */
-static int locate_data(const struct zip_archive *za, const struct zip_entry *e, uint32_t *data_offset,
-                       struct upd_error *err)
+static int locate_data(const struct zip_archive *za, const struct zip_entry *e,
+                       uint32_t *data_offset, struct upd_error *err)
 {
     if (e->flags & 0x0001) {
         upd_error_set(err, "entry \"%s\" is encrypted", e->name);
@@ -231,8 +230,8 @@ static int locate_data(const struct zip_archive *za, const struct zip_entry *e, 
     return 0;
 }
 
-int zip_extract(const struct zip_archive *za, const struct zip_entry *e, zip_sink sink,
-                void *ctx, struct upd_error *err)
+int zip_extract(const struct zip_archive *za, const struct zip_entry *e, zip_sink sink, void *ctx,
+                struct upd_error *err)
 {
     uint32_t offset;
     if (locate_data(za, e, &offset, err) != 0)
@@ -350,8 +349,8 @@ static int to_memory(void *ctx, const uint8_t *data, size_t len, struct upd_erro
     return 0;
 }
 
-int zip_extract_to_memory(const struct zip_archive *za, const struct zip_entry *e,
-                          size_t max_size, char **out, size_t *len, struct upd_error *err)
+int zip_extract_to_memory(const struct zip_archive *za, const struct zip_entry *e, size_t max_size,
+                          char **out, size_t *len, struct upd_error *err)
 {
     if (e->size > max_size) {
         upd_error_set(err, "entry \"%s\" is too large (%u bytes)", e->name, (unsigned)e->size);
@@ -387,8 +386,8 @@ static int to_file(void *ctx, const uint8_t *data, size_t len, struct upd_error 
     return 0;
 }
 
-int zip_extract_to_file(const struct zip_archive *za, const struct zip_entry *e,
-                        const char *path, struct upd_error *err)
+int zip_extract_to_file(const struct zip_archive *za, const struct zip_entry *e, const char *path,
+                        struct upd_error *err)
 {
     struct file_sink f = {open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644), path};
     if (f.fd < 0) {

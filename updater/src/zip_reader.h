@@ -14,7 +14,7 @@ extern "C" {
 #endif
 
 struct zip_entry {
-    const char *name;       /* NUL-terminated, inside zip_archive.names */
+    const char *name; /* NUL-terminated, inside zip_archive.names */
     uint16_t name_len;
     uint16_t flags;
     uint16_t method;
@@ -47,16 +47,16 @@ typedef int (*zip_sink)(void *ctx, const uint8_t *data, size_t len, struct upd_e
 /* Streams the whole entry to sink. Fails, naming the entry, for an encrypted entry,
    an unknown method, a local header that disagrees with the central directory, data
    outside the archive, a broken deflate stream, a wrong size or a wrong CRC. */
-int zip_extract(const struct zip_archive *za, const struct zip_entry *e, zip_sink sink,
-                void *ctx, struct upd_error *err);
+int zip_extract(const struct zip_archive *za, const struct zip_entry *e, zip_sink sink, void *ctx,
+                struct upd_error *err);
 
 /* The entry in memory (NUL-terminated); refused if larger than max_size. */
-int zip_extract_to_memory(const struct zip_archive *za, const struct zip_entry *e,
-                          size_t max_size, char **out, size_t *len, struct upd_error *err);
+int zip_extract_to_memory(const struct zip_archive *za, const struct zip_entry *e, size_t max_size,
+                          char **out, size_t *len, struct upd_error *err);
 
 /* The entry into a new file at path (replaced if present); a partial file is removed. */
-int zip_extract_to_file(const struct zip_archive *za, const struct zip_entry *e,
-                        const char *path, struct upd_error *err);
+int zip_extract_to_file(const struct zip_archive *za, const struct zip_entry *e, const char *path,
+                        struct upd_error *err);
 
 #ifdef __cplusplus
 }

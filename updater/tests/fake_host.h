@@ -10,7 +10,7 @@
 // Records what a script asks of the world, and answers as told.
 struct FakeHost {
     std::vector<std::string> printed;
-    std::vector<std::string> calls;  // "extract a b", "write f p", "remove p"
+    std::vector<std::string> calls; // "extract a b", "write f p", "remove p"
     std::set<std::string> failingExtracts;
     std::set<std::string> failingPartitions;
     std::set<std::string> existingFiles;

@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint32_t kBlock = 16384;
 constexpr uint32_t kPage = 2048;
-constexpr uint8_t kFill = 0x00;  // what an older image left in the flash
+constexpr uint8_t kFill = 0x00; // what an older image left in the flash
 
 std::vector<uint8_t> noise(size_t n, unsigned seed)
 {
@@ -29,11 +29,14 @@ struct Layout {
     std::set<uint32_t> bad;
     std::map<uint32_t, int> failWrites;
     std::map<uint32_t, int> failErases;
-    std::vector<int> blocks;        // per block: the image's chunk it holds, Untouched, Erased or Unknown
-    std::set<uint32_t> badAfter;    // blocks marked bad afterwards
+    std::vector<int> blocks; // per block: the image's chunk it holds, Untouched, Erased or Unknown
+    std::set<uint32_t> badAfter; // blocks marked bad afterwards
 };
 
-void PrintTo(const Layout &c, std::ostream *os) { *os << c.label; }
+void PrintTo(const Layout &c, std::ostream *os)
+{
+    *os << c.label;
+}
 
 class FlashLayout : public testing::TestWithParam<Layout> {};
 
@@ -53,7 +56,7 @@ TEST_P(FlashLayout, PutsEachChunkWhereExpected)
     for (size_t b = 0; b < c.blocks.size(); b++) {
         std::vector<uint8_t> expected;
         if (c.blocks[b] == Unknown)
-            continue;  // a block that failed: whatever it holds, it is marked bad
+            continue; // a block that failed: whatever it holds, it is marked bad
         if (c.blocks[b] == Untouched) {
             expected.assign(kBlock, kFill);
         } else if (c.blocks[b] == Erased) {
@@ -63,7 +66,7 @@ TEST_P(FlashLayout, PutsEachChunkWhereExpected)
             size_t to = std::min<size_t>(from + kBlock, image.data.size());
             expected.assign(image.data.begin() + static_cast<long>(from),
                             image.data.begin() + static_cast<long>(to));
-            expected.resize(kBlock, 0xff);  // the last chunk is padded
+            expected.resize(kBlock, 0xff); // the last chunk is padded
         }
         EXPECT_TRUE(nand.block(static_cast<uint32_t>(b)) == expected) << "block " << b;
     }
@@ -75,13 +78,36 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Layout{"PadsTheLastBlockAndErasesTheRest", 40000, {}, {}, {}, {0, 1, 2, Erased}, {}},
         Layout{"FillsThePartitionExactly", 4 * kBlock, {}, {}, {}, {0, 1, 2, 3}, {}},
-        Layout{"SkipsFactoryBadBlocks", 40000, {0, 2}, {}, {}, {Untouched, 0, Untouched, 1, 2, Erased}, {0, 2}},
+        Layout{"SkipsFactoryBadBlocks",
+               40000,
+               {0, 2},
+               {},
+               {},
+               {Untouched, 0, Untouched, 1, 2, Erased},
+               {0, 2}},
         Layout{"RetriesABlockThatFailsOnce", 40000, {}, {{0, 1}}, {{1, 1}}, {0, 1, 2, Erased}, {}},
-        Layout{"MarksABlockThatFailsTwiceAndMovesOn", 40000, {}, {{1, 2}}, {},
-               {0, Unknown, 1, 2, Erased}, {1}},
-        Layout{"GivesUpOnABlockWhoseEraseFailsTwice", 20000, {}, {}, {{0, 2}}, {Untouched, 0, 1, Erased}, {0}},
+        Layout{"MarksABlockThatFailsTwiceAndMovesOn",
+               40000,
+               {},
+               {{1, 2}},
+               {},
+               {0, Unknown, 1, 2, Erased},
+               {1}},
+        Layout{"GivesUpOnABlockWhoseEraseFailsTwice",
+               20000,
+               {},
+               {},
+               {{0, 2}},
+               {Untouched, 0, 1, Erased},
+               {0}},
         Layout{"EmptyImageErasesEverything", 0, {1}, {}, {}, {Erased, Untouched, Erased}, {1}},
-        Layout{"RemainingBlockThatWillNotEraseIsMarked", kBlock, {}, {}, {{2, 2}}, {0, Erased, Untouched}, {2}}),
+        Layout{"RemainingBlockThatWillNotEraseIsMarked",
+               kBlock,
+               {},
+               {},
+               {{2, 2}},
+               {0, Erased, Untouched},
+               {2}}),
     [](const testing::TestParamInfo<Layout> &info) { return std::string(info.param.label); });
 
 TEST(FlashWriter, ImageLargerThanThePartitionTouchesNothing)
@@ -92,7 +118,8 @@ TEST(FlashWriter, ImageLargerThanThePartitionTouchesNothing)
     flash_partition part = nand.partition();
     upd_error err{};
     EXPECT_NE(flash_write_image(&part, &src, nullptr, &err), 0);
-    EXPECT_NE(std::string(err.text).find("larger than the partition"), std::string::npos) << err.text;
+    EXPECT_NE(std::string(err.text).find("larger than the partition"), std::string::npos)
+        << err.text;
     EXPECT_EQ(nand.operations, 0);
 }
 
@@ -120,8 +147,9 @@ TEST(FlashWriter, EachBlockIsErasedWrittenAndReadBackInThatOrder)
     flash_partition part = nand.partition();
     upd_error err{};
     ASSERT_EQ(flash_write_image(&part, &src, nullptr, &err), 0) << err.text;
-    EXPECT_EQ(nand.log, (std::vector<std::string>{"isbad 0", "erase 0", "write 0", "read 0", "erase 0",
-                                                  "write 0", "read 0", "isbad 1", "erase 1"}));
+    EXPECT_EQ(nand.log,
+              (std::vector<std::string>{"isbad 0", "erase 0", "write 0", "read 0", "erase 0",
+                                        "write 0", "read 0", "isbad 1", "erase 1"}));
 }
 
 TEST(FlashWriter, ReportsProgressUpToTheWholeImage)
@@ -155,4 +183,4 @@ TEST(FlashWriter, EraseSizeThatDoesNotDivideThePartitionIsRefused)
     EXPECT_EQ(nand.operations, 0);
 }
 
-}  // namespace
+} // namespace

@@ -201,8 +201,8 @@ static void report_bad_blocks(void)
         int64_t where = off;
         int r = ioctl(fd, UPDATER_MEMGETBADBLOCK, &where);
         if (r != 0)
-            say("VM-INFO block %u: bad-block query answers %d (%s)", (unsigned)(off / info.erasesize), r,
-                r < 0 ? strerror(errno) : "bad");
+            say("VM-INFO block %u: bad-block query answers %d (%s)",
+                (unsigned)(off / info.erasesize), r, r < 0 ? strerror(errno) : "bad");
     }
     close(fd);
 }

@@ -81,13 +81,13 @@ int NandSim::write(void *dev, uint32_t offset, const uint8_t *data, uint32_t len
         return -1;
     for (uint32_t p = offset / s->pageSize_; p < (offset + len) / s->pageSize_; p++) {
         if (s->programmed_[p])
-            return -1;  // NAND pages are programmed once per erase
+            return -1; // NAND pages are programmed once per erase
         s->programmed_[p] = true;
     }
     std::vector<uint8_t> buf(data, data + len);
     if (s->failWrites[b] > 0) {
         s->failWrites[b]--;
-        buf[len / 2] ^= 0x10;  // a stuck bit: the write "succeeds", the read-back tells
+        buf[len / 2] ^= 0x10; // a stuck bit: the write "succeeds", the read-back tells
     }
     Fd fd(open(s->path_.c_str(), O_WRONLY));
     return pwrite(fd.get(), buf.data(), len, offset) == static_cast<ssize_t>(len) ? 0 : -1;

@@ -42,7 +42,7 @@ private:
     TempDir dir_;
     std::string path_;
     uint32_t blocks_, blockSize_, pageSize_;
-    std::vector<bool> programmed_;  // per page, since its block's last erase
+    std::vector<bool> programmed_; // per page, since its block's last erase
     static const flash_ops ops_;
 };
 

@@ -21,13 +21,12 @@ static_assert(offsetof(updater_mtd_info, erasesize) == offsetof(mtd_info_user, e
 
 namespace {
 
-const char kTable[] =
-    "dev:    size   erasesize  name\n"
-    "mtd0: 00500000 00020000 \"boot\"\n"
-    "mtd1: 00040000 00020000 \"logo2\"\n"
-    "mtd2: 00040000 00020000 \"blogo\"\n"
-    "mtd12: 00040000 00020000 \"logo\"\n"
-    "mtd13: 00800000 00020000 \"log o\"\n";
+const char kTable[] = "dev:    size   erasesize  name\n"
+                      "mtd0: 00500000 00020000 \"boot\"\n"
+                      "mtd1: 00040000 00020000 \"logo2\"\n"
+                      "mtd2: 00040000 00020000 \"blogo\"\n"
+                      "mtd12: 00040000 00020000 \"logo\"\n"
+                      "mtd13: 00800000 00020000 \"log o\"\n";
 
 struct Lookup {
     const char *name;
@@ -36,7 +35,10 @@ struct Lookup {
     uint32_t size;
 };
 
-void PrintTo(const Lookup &l, std::ostream *os) { *os << '"' << l.name << '"'; }
+void PrintTo(const Lookup &l, std::ostream *os)
+{
+    *os << '"' << l.name << '"';
+}
 
 class MtdTable : public testing::TestWithParam<Lookup> {};
 
@@ -53,7 +55,8 @@ TEST_P(MtdTable, FindsExactNamesOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(RawImage, MtdTable,
-                         testing::Values(Lookup{"logo", 1, 12, 0x40000}, Lookup{"boot", 1, 0, 0x500000},
+                         testing::Values(Lookup{"logo", 1, 12, 0x40000},
+                                         Lookup{"boot", 1, 0, 0x500000},
                                          Lookup{"log o", 1, 13, 0x800000}, Lookup{"log", 0, 0, 0},
                                          Lookup{"Logo", 0, 0, 0}, Lookup{"name", 0, 0, 0},
                                          Lookup{"", 0, 0, 0}));
@@ -65,7 +68,7 @@ TEST(RawImage, MalformedTableLinesAreIgnored)
                          "mtd2: zz 00020000 \"logo\"\n"
                          "mtd3: 100000000 00020000 \"logo\"\n"
                          "mtd4: 00040000 00020000 \"logo\n"
-                         "mtd5: 00040000 00020000 \"logo\"";  // no line end: still read
+                         "mtd5: 00040000 00020000 \"logo\""; // no line end: still read
     mtd_partition_info info{};
     ASSERT_EQ(mtd_find_partition(table, sizeof table - 1, "logo", &info), 0);
     EXPECT_EQ(info.index, 5u);
@@ -79,7 +82,8 @@ public:
         std::filesystem::create_directories(dir_.path() / "dev/mtd");
         writeFile(dir_.file("mtd"), "dev:    size   erasesize  name\n"
                                     "mtd0: 00040000 00020000 \"boot\"\n"
-                                    "mtd3: " + hex(logoSize) + " 00020000 \"logo\"\n");
+                                    "mtd3: " +
+                                        hex(logoSize) + " 00020000 \"logo\"\n");
         device_ = flat ? dir_.file("dev/mtd3") : dir_.file("dev/mtd/mtd3");
         writeFile(device_, std::vector<uint8_t>(logoSize, 0x33));
         proc_ = dir_.file("mtd");
@@ -120,13 +124,15 @@ std::vector<uint8_t> noise(size_t n)
 TEST(RawImage, PlainDeviceGetsTheImageFromOffsetZero)
 {
     FakePhone phone;
-    auto data = noise(200000);  // not a multiple of any chunk size
+    auto data = noise(200000); // not a multiple of any chunk size
     upd_error err{};
-    ASSERT_EQ(raw_image_write(phone.places(), phone.image(data).c_str(), "logo", nullptr, &err), 0) << err.text;
+    ASSERT_EQ(raw_image_write(phone.places(), phone.image(data).c_str(), "logo", nullptr, &err), 0)
+        << err.text;
     auto logo = phone.logo();
     ASSERT_EQ(logo.size(), 0x40000u);
     EXPECT_TRUE(std::equal(data.begin(), data.end(), logo.begin()));
-    EXPECT_TRUE(std::all_of(logo.begin() + 200000, logo.end(), [](uint8_t b) { return b == 0x33; }));
+    EXPECT_TRUE(
+        std::all_of(logo.begin() + 200000, logo.end(), [](uint8_t b) { return b == 0x33; }));
 }
 
 TEST(RawImage, FlatDeviceNamesAreFound)
@@ -134,7 +140,8 @@ TEST(RawImage, FlatDeviceNamesAreFound)
     FakePhone phone(0x40000, true);
     auto data = noise(0x40000);
     upd_error err{};
-    ASSERT_EQ(raw_image_write(phone.places(), phone.image(data).c_str(), "logo", nullptr, &err), 0) << err.text;
+    ASSERT_EQ(raw_image_write(phone.places(), phone.image(data).c_str(), "logo", nullptr, &err), 0)
+        << err.text;
     EXPECT_EQ(phone.logo(), data);
 }
 
@@ -142,8 +149,11 @@ TEST(RawImage, ImageLargerThanThePartitionLeavesItAlone)
 {
     FakePhone phone(0x20000);
     upd_error err{};
-    EXPECT_NE(raw_image_write(phone.places(), phone.image(noise(0x20001)).c_str(), "logo", nullptr, &err), 0);
-    EXPECT_NE(std::string(err.text).find("larger than the partition \"logo\""), std::string::npos) << err.text;
+    EXPECT_NE(
+        raw_image_write(phone.places(), phone.image(noise(0x20001)).c_str(), "logo", nullptr, &err),
+        0);
+    EXPECT_NE(std::string(err.text).find("larger than the partition \"logo\""), std::string::npos)
+        << err.text;
     EXPECT_EQ(phone.logo(), std::vector<uint8_t>(0x20000, 0x33));
 }
 
@@ -151,8 +161,11 @@ TEST(RawImage, MissingPartitionIsNamed)
 {
     FakePhone phone;
     upd_error err{};
-    EXPECT_NE(raw_image_write(phone.places(), phone.image(noise(10)).c_str(), "splash", nullptr, &err), 0);
-    EXPECT_NE(std::string(err.text).find("no partition named \"splash\""), std::string::npos) << err.text;
+    EXPECT_NE(
+        raw_image_write(phone.places(), phone.image(noise(10)).c_str(), "splash", nullptr, &err),
+        0);
+    EXPECT_NE(std::string(err.text).find("no partition named \"splash\""), std::string::npos)
+        << err.text;
 }
 
 TEST(RawImage, MissingImageIsNamed)
@@ -164,4 +177,4 @@ TEST(RawImage, MissingImageIsNamed)
     EXPECT_EQ(phone.logo(), std::vector<uint8_t>(0x40000, 0x33));
 }
 
-}  // namespace
+} // namespace

@@ -9,8 +9,7 @@
 namespace {
 
 // Runs f with the write end of a pipe and returns what came out of it.
-template <typename F>
-std::string piped(F f)
+template <typename F> std::string piped(F f)
 {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
@@ -49,7 +48,7 @@ TEST(RecoveryUi, LongLinesStayUnder1024BytesAndKeepUtf8Whole)
 {
     std::string text;
     for (int i = 0; i < 700; i++)
-        text += "\xe5\xb1\x8f";  // a three-byte character, 2100 bytes in all
+        text += "\xe5\xb1\x8f"; // a three-byte character, 2100 bytes in all
     std::string out = printed(text);
     std::string joined;
     size_t pos = 0;
@@ -78,4 +77,4 @@ TEST(RecoveryUi, ProgressCommands)
     EXPECT_EQ(piped([](int fd) { recovery_set_progress(fd, 5, 4); }), "set_progress 1.000\n");
 }
 
-}  // namespace
+} // namespace

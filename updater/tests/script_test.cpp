@@ -23,7 +23,8 @@ TEST(GivenScript, ExtractsWritesAndDeletesInOrder)
 {
     FakeHost h;
     EXPECT_EQ(h.run(givenScript()), "");
-    EXPECT_EQ(h.printed, (std::vector<std::string>{" vemol logo tool for u830 ", "Install complete!"}));
+    EXPECT_EQ(h.printed,
+              (std::vector<std::string>{" vemol logo tool for u830 ", "Install complete!"}));
     EXPECT_EQ(h.calls, (std::vector<std::string>{
                            "extract logo_new.img /tmp/logo_new.img",
                            "write /tmp/logo_new.img logo",
@@ -47,8 +48,9 @@ TEST(GivenScript, StopsAtAFailedWrite)
 {
     FakeHost h;
     h.failingPartitions.insert("logo");
-    EXPECT_EQ(h.run(givenScript()), "assert failed: write_raw_image(\"/tmp/logo_new.img\", \"logo\")");
-    EXPECT_EQ(h.calls.size(), 2u);  // no delete after the failed write
+    EXPECT_EQ(h.run(givenScript()),
+              "assert failed: write_raw_image(\"/tmp/logo_new.img\", \"logo\")");
+    EXPECT_EQ(h.calls.size(), 2u); // no delete after the failed write
 }
 
 // What ui_print(<expression>) shows.
@@ -57,7 +59,10 @@ struct ValueCase {
     const char *printed;
 };
 
-void PrintTo(const ValueCase &c, std::ostream *os) { *os << c.expr; }
+void PrintTo(const ValueCase &c, std::ostream *os)
+{
+    *os << c.expr;
+}
 
 class Values : public testing::TestWithParam<ValueCase> {};
 
@@ -72,33 +77,25 @@ TEST_P(Values, Evaluate)
 
 INSTANTIATE_TEST_SUITE_P(
     Script, Values,
-    testing::Values(
-        ValueCase{"\"a\" + \"b\" + c", "abc"},
-        ValueCase{"\"a\", \"b\", \"c\"", "abc"},
-        ValueCase{"", ""},
-        ValueCase{"\"x\" == \"x\"", "t"},
-        ValueCase{"\"x\" == \"y\"", ""},
-        ValueCase{"\"x\" != \"y\"", "t"},
-        ValueCase{"\"\" && \"x\"", ""},
-        ValueCase{"\"x\" && \"y\"", "t"},
-        ValueCase{"\"\" || \"y\"", "t"},
-        ValueCase{"\"\" || \"\"", ""},
-        ValueCase{"!\"\"", "t"},
-        ValueCase{"!\"x\"", ""},
-        ValueCase{"!!\"x\"", "t"},
-        ValueCase{"\"a\" + \"b\" == \"ab\" && !\"\"", "t"},
-        ValueCase{"\"a\" == \"b\" || \"c\" == \"c\"", "t"},
-        ValueCase{"(\"a\" == \"b\") + \"z\"", "z"},
-        ValueCase{"if \"\" then \"yes\" else \"no\" endif", "no"},
-        ValueCase{"if \"x\" then \"yes\" endif", "yes"},
-        ValueCase{"if \"\" then \"yes\" endif", ""},
-        ValueCase{"if \"x\" then \"a\"; \"b\"; else \"c\" endif", "b"},
-        ValueCase{"\"\\x41\\\\\\\"\\t\"", "A\\\"\t"},
-        ValueCase{"/tmp/logo_new.img", "/tmp/logo_new.img"},
-        ValueCase{"\"# not a comment\"", "# not a comment"},
-        ValueCase{"delete(\"/a\", \"/missing\", \"/b\")", "2"},
-        ValueCase{"write_raw_image(\"/f\", \"logo\")", "logo"},
-        ValueCase{"package_extract_file(\"e\", \"/d\")", "t"}));
+    testing::Values(ValueCase{"\"a\" + \"b\" + c", "abc"}, ValueCase{"\"a\", \"b\", \"c\"", "abc"},
+                    ValueCase{"", ""}, ValueCase{"\"x\" == \"x\"", "t"},
+                    ValueCase{"\"x\" == \"y\"", ""}, ValueCase{"\"x\" != \"y\"", "t"},
+                    ValueCase{"\"\" && \"x\"", ""}, ValueCase{"\"x\" && \"y\"", "t"},
+                    ValueCase{"\"\" || \"y\"", "t"}, ValueCase{"\"\" || \"\"", ""},
+                    ValueCase{"!\"\"", "t"}, ValueCase{"!\"x\"", ""}, ValueCase{"!!\"x\"", "t"},
+                    ValueCase{"\"a\" + \"b\" == \"ab\" && !\"\"", "t"},
+                    ValueCase{"\"a\" == \"b\" || \"c\" == \"c\"", "t"},
+                    ValueCase{"(\"a\" == \"b\") + \"z\"", "z"},
+                    ValueCase{"if \"\" then \"yes\" else \"no\" endif", "no"},
+                    ValueCase{"if \"x\" then \"yes\" endif", "yes"},
+                    ValueCase{"if \"\" then \"yes\" endif", ""},
+                    ValueCase{"if \"x\" then \"a\"; \"b\"; else \"c\" endif", "b"},
+                    ValueCase{"\"\\x41\\\\\\\"\\t\"", "A\\\"\t"},
+                    ValueCase{"/tmp/logo_new.img", "/tmp/logo_new.img"},
+                    ValueCase{"\"# not a comment\"", "# not a comment"},
+                    ValueCase{"delete(\"/a\", \"/missing\", \"/b\")", "2"},
+                    ValueCase{"write_raw_image(\"/f\", \"logo\")", "logo"},
+                    ValueCase{"package_extract_file(\"e\", \"/d\")", "t"}));
 
 TEST(Script, MultiLineTextAndCommentsParse)
 {
@@ -157,7 +154,10 @@ struct BadCase {
     const char *error;
 };
 
-void PrintTo(const BadCase &c, std::ostream *os) { *os << c.error; }
+void PrintTo(const BadCase &c, std::ostream *os)
+{
+    *os << c.error;
+}
 
 class Malformed : public testing::TestWithParam<BadCase> {};
 
@@ -177,11 +177,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ui_print(\"a\\q\")", "line 1, column 12: unknown escape in string"},
         BadCase{"ui_print(\"\\x4\")", "line 1, column 11: \\x needs two hexadecimal digits"},
         BadCase{"ui_print(\"a\");\nfoo(\"x\");", "line 2, column 1: unknown function \"foo\""},
-        BadCase{"\n  ui_print(\"a\") ui_print(\"b\")", "line 2, column 17: expected ';' but found a word"},
+        BadCase{"\n  ui_print(\"a\") ui_print(\"b\")",
+                "line 2, column 17: expected ';' but found a word"},
         BadCase{"ui_print(\"a\" & \"b\")", "line 1, column 14: expected \"&&\""},
         BadCase{"ui_print(\"a\" | \"b\")", "line 1, column 14: expected \"||\""},
         BadCase{"ui_print(\"a\" = \"b\")", "line 1, column 14: expected \"==\""},
-        BadCase{"if \"a\" then \"b\"", "line 1, column 16: expected 'endif' but found end of script"},
+        BadCase{"if \"a\" then \"b\"",
+                "line 1, column 16: expected 'endif' but found end of script"},
         BadCase{"if \"a\" \"b\" endif", "line 1, column 8: expected 'then' but found a string"},
         BadCase{"package_extract_file(\"a\")",
                 "line 1, column 1: wrong number of arguments for package_extract_file"},
@@ -197,7 +199,8 @@ TEST(Script, DeepNestingIsRefusedNotCrashed)
 {
     FakeHost h;
     std::string deep(5000, '(');
-    EXPECT_EQ(h.run(deep + "\"x\"" + std::string(5000, ')')).rfind("parse: line 1, column ", 0), 0u);
+    EXPECT_EQ(h.run(deep + "\"x\"" + std::string(5000, ')')).rfind("parse: line 1, column ", 0),
+              0u);
     EXPECT_NE(h.run(std::string(5000, '!') + "\"x\"").find("nested too deeply"), std::string::npos);
 }
 
@@ -225,11 +228,14 @@ std::string Chain(const char *op, size_t operators)
 struct ShapeCase {
     const char *name;
     std::string (*make)();
-    const char *error;     // "" for a script that runs
-    size_t printedBytes;   // what it shows when it runs
+    const char *error;   // "" for a script that runs
+    size_t printedBytes; // what it shows when it runs
 };
 
-void PrintTo(const ShapeCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ShapeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class Shapes : public testing::TestWithParam<ShapeCase> {};
 
@@ -244,7 +250,7 @@ TEST_P(Shapes, AreRefusedWithTheirPlaceOrRun)
 }
 
 #define TOO_DEEP "expression too deep (more than 1000 levels of operators and calls)"
-#define NESTED "expressions nested too deeply"
+#define NESTED   "expressions nested too deeply"
 
 INSTANTIATE_TEST_SUITE_P(
     Script, Shapes,
@@ -275,7 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "parse: line 1, column 108: " NESTED, 0},
         ShapeCase{"Parentheses", [] { return Repeated("ui_print(", "(", ""); },
                   "parse: line 1, column 109: " NESTED, 0},
-        ShapeCase{"NestedIf", [] { return Repeated("", "if ", ""); }, "parse: line 1, column 301: " NESTED, 0},
+        ShapeCase{"NestedIf", [] { return Repeated("", "if ", ""); },
+                  "parse: line 1, column 301: " NESTED, 0},
         ShapeCase{"NestedElseIf", [] { return Repeated("", "if a then b else ", ""); },
                   "parse: line 1, column 1687: " NESTED, 0},
         ShapeCase{"NestedCalls", [] { return Repeated("", "ui_print(", ""); },
@@ -290,4 +297,4 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"Comments", [] { return Repeated("", "#\n", "ui_print(a)"); }, "", 1}),
     [](const auto &info) { return std::string(info.param.name); });
 
-}  // namespace
+} // namespace

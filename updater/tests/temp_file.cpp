@@ -29,7 +29,8 @@ std::vector<uint8_t> readFile(const std::string &path)
 void writeFile(const std::string &path, const std::vector<uint8_t> &data)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(data.data()), static_cast<std::streamsize>(data.size()));
+    out.write(reinterpret_cast<const char *>(data.data()),
+              static_cast<std::streamsize>(data.size()));
     if (!out)
         throw std::runtime_error("cannot write " + path);
 }

@@ -45,7 +45,8 @@ std::string packageWith(const TempDir &dir, const std::string &script)
 {
     std::vector<ZipItem> entries{{"META-INF/", {}, false}};
     if (!script.empty())
-        entries.push_back({UPDATER_SCRIPT_ENTRY, std::vector<uint8_t>(script.begin(), script.end()), true});
+        entries.push_back(
+            {UPDATER_SCRIPT_ENTRY, std::vector<uint8_t>(script.begin(), script.end()), true});
     writeFile(dir.file("p.zip"), buildZip(entries));
     return dir.file("p.zip");
 }
@@ -60,12 +61,15 @@ TEST(UpdaterMain, RunsAScriptAndSaysSo)
 
 struct Refusal {
     const char *label;
-    std::vector<std::string> args;  // "{pkg}" for a good package
+    std::vector<std::string> args; // "{pkg}" for a good package
     int rc;
     const char *reason;
 };
 
-void PrintTo(const Refusal &r, std::ostream *os) { *os << r.label; }
+void PrintTo(const Refusal &r, std::ostream *os)
+{
+    *os << r.label;
+}
 
 class Refused : public testing::TestWithParam<Refusal> {};
 
@@ -90,7 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"ApiVersion0", {"0", "{fd}", "{pkg}"}, UPDATER_BAD_ARGUMENTS, "API version 0"},
         Refusal{"ApiVersion4", {"4", "{fd}", "{pkg}"}, UPDATER_BAD_ARGUMENTS, "API version 4"},
         Refusal{"ApiVersionText", {"3x", "{fd}", "{pkg}"}, UPDATER_BAD_ARGUMENTS, "API version 3x"},
-        Refusal{"MissingPackage", {"3", "{fd}", "/nonexistent.zip"}, UPDATER_BAD_PACKAGE,
+        Refusal{"MissingPackage",
+                {"3", "{fd}", "/nonexistent.zip"},
+                UPDATER_BAD_PACKAGE,
                 "cannot open package /nonexistent.zip"},
         Refusal{"NoScript", {"3", "{fd}", "{noscript}"}, UPDATER_NO_SCRIPT, "no updater script"}),
     [](const testing::TestParamInfo<Refusal> &info) { return std::string(info.param.label); });
@@ -108,21 +114,25 @@ TEST(UpdaterMain, UnparsableScriptIsRefusedWithItsLine)
     TempDir dir;
     Outcome o = runMain({"3", "{fd}", packageWith(dir, "ui_print(\"x\");\n\nassert(")});
     EXPECT_EQ(o.rc, UPDATER_BAD_SCRIPT);
-    EXPECT_NE(o.pipe.find("ui_print updater script: line 3, column 8: "), std::string::npos) << o.pipe;
+    EXPECT_NE(o.pipe.find("ui_print updater script: line 3, column 8: "), std::string::npos)
+        << o.pipe;
 }
 
 TEST(UpdaterMain, AbortedScriptExitsNonZeroAfterItsReason)
 {
     TempDir dir;
-    Outcome o = runMain({"3", "{fd}", packageWith(dir, "ui_print(\"x\");\nassert(\"a\" == \"b\");")});
+    Outcome o =
+        runMain({"3", "{fd}", packageWith(dir, "ui_print(\"x\");\nassert(\"a\" == \"b\");")});
     EXPECT_EQ(o.rc, UPDATER_SCRIPT_ABORTED);
-    EXPECT_NE(o.pipe.find("ui_print assert failed: \"a\" == \"b\"\nui_print\n"), std::string::npos) << o.pipe;
+    EXPECT_NE(o.pipe.find("ui_print assert failed: \"a\" == \"b\"\nui_print\n"), std::string::npos)
+        << o.pipe;
 }
 
 TEST(UpdaterMain, ClosedPipeNumberIsAWrongArgument)
 {
     TempDir dir;
-    std::vector<std::string> owned{"update-binary", "3", "999", packageWith(dir, "ui_print(\"x\")")};
+    std::vector<std::string> owned{"update-binary", "3", "999",
+                                   packageWith(dir, "ui_print(\"x\")")};
     std::vector<char *> argv;
     for (auto &a : owned)
         argv.push_back(a.data());
@@ -130,4 +140,4 @@ TEST(UpdaterMain, ClosedPipeNumberIsAWrongArgument)
     EXPECT_EQ(updater_main(4, argv.data(), &mtd_system_places), UPDATER_BAD_ARGUMENTS);
 }
 
-}  // namespace
+} // namespace

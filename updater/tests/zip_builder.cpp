@@ -22,7 +22,7 @@ void putBytes(std::vector<uint8_t> &out, const std::string &s)
     out.insert(out.end(), s.begin(), s.end());
 }
 
-}  // namespace
+} // namespace
 
 std::vector<uint8_t> deflateRaw(const std::vector<uint8_t> &data)
 {
@@ -47,10 +47,12 @@ std::vector<uint8_t> buildZip(const std::vector<ZipItem> &entries, const std::st
     std::vector<uint8_t> out, central;
     for (const ZipItem &e : entries) {
         std::vector<uint8_t> body = e.deflate ? deflateRaw(e.data) : e.data;
-        uint32_t crc = static_cast<uint32_t>(crc32(0, e.data.data(), static_cast<uInt>(e.data.size())));
+        uint32_t crc =
+            static_cast<uint32_t>(crc32(0, e.data.data(), static_cast<uInt>(e.data.size())));
         crc += static_cast<uint32_t>(e.crcDelta);
         uint32_t size = static_cast<uint32_t>(e.data.size()) + static_cast<uint32_t>(e.sizeDelta);
-        uint32_t csize = static_cast<uint32_t>(body.size()) + static_cast<uint32_t>(e.compressedDelta);
+        uint32_t csize =
+            static_cast<uint32_t>(body.size()) + static_cast<uint32_t>(e.compressedDelta);
         uint16_t method = e.method != 0xffff ? e.method : (e.deflate ? 8 : 0);
         uint32_t offset = static_cast<uint32_t>(out.size());
         const std::string &lname = e.localName.empty() ? e.name : e.localName;

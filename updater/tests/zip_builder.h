@@ -9,7 +9,8 @@
 // ways real damage does.
 struct ZipItem {
     ZipItem(std::string n, std::vector<uint8_t> d = {}, bool deflated = true)
-        : name(std::move(n)), data(std::move(d)), deflate(deflated) {}
+        : name(std::move(n)), data(std::move(d)), deflate(deflated)
+    {}
 
     std::string name;
     std::vector<uint8_t> data;

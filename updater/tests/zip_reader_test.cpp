@@ -83,8 +83,11 @@ TEST(ZipReader, ReadsStoredDeflatedAndEmptyEntries)
 {
     auto big = noise(200000, 1);
     std::vector<uint8_t> text(100000, 'a');
-    OpenZip z(buildZip({{"dir/", {}, false}, {"big.bin", big, true}, {"text", text, true},
-                        {"stored", bytes("plain"), false}, {"empty", {}, true}},
+    OpenZip z(buildZip({{"dir/", {}, false},
+                        {"big.bin", big, true},
+                        {"text", text, true},
+                        {"stored", bytes("plain"), false},
+                        {"empty", {}, true}},
                        "an archive comment"));
     ASSERT_TRUE(z.ok()) << z.error();
     EXPECT_EQ(z.get()->count, 5u);
@@ -99,7 +102,7 @@ TEST(ZipReader, ReadsStoredDeflatedAndEmptyEntries)
     ASSERT_TRUE(z.extract("empty", out, why)) << why;
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(zip_find(z.get(), "missing"), nullptr);
-    EXPECT_EQ(zip_find(z.get(), "big"), nullptr);  // names match whole, not as prefixes
+    EXPECT_EQ(zip_find(z.get(), "big"), nullptr); // names match whole, not as prefixes
 }
 
 TEST(ZipReader, ReadsTheTemplatePackage)
@@ -177,7 +180,10 @@ struct Damage {
     const char *reason;
 };
 
-void PrintTo(const Damage &d, std::ostream *os) { *os << d.label; }
+void PrintTo(const Damage &d, std::ostream *os)
+{
+    *os << d.label;
+}
 
 class DamagedEntry : public testing::TestWithParam<Damage> {};
 
@@ -192,7 +198,7 @@ TEST_P(DamagedEntry, IsRefusedWithItsName)
     EXPECT_FALSE(z.extract("logo_new.img", out, why));
     EXPECT_NE(why.find("\"logo_new.img\""), std::string::npos) << why;
     EXPECT_NE(why.find(GetParam().reason), std::string::npos) << why;
-    ASSERT_TRUE(z.extract("ok", out, why)) << why;  // the others stay readable
+    ASSERT_TRUE(z.extract("ok", out, why)) << why; // the others stay readable
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -203,13 +209,21 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"UnknownMethod", [](ZipItem &s) { s.method = 12; }, "method 12"},
         Damage{"SizeTooLarge", [](ZipItem &s) { s.sizeDelta = 1; }, "shorter than"},
         Damage{"SizeTooSmall", [](ZipItem &s) { s.sizeDelta = -1; }, "larger than"},
-        Damage{"StoredSizesDisagree", [](ZipItem &s) { s.deflate = false; s.sizeDelta = 2; },
+        Damage{"StoredSizesDisagree",
+               [](ZipItem &s) {
+                   s.deflate = false;
+                   s.sizeDelta = 2;
+               },
                "stored sizes disagree"},
         Damage{"CompressedSizeTooSmall", [](ZipItem &s) { s.compressedDelta = -10; }, "truncated"},
         Damage{"OtherLocalName", [](ZipItem &s) { s.localName = "logo_old.img"; }, "another file"},
         Damage{"DataRunsIntoDirectory", [](ZipItem &s) { s.compressedDelta = 100; }, "truncated"},
         Damage{"BrokenDeflateData",
-               [](ZipItem &s) { s.deflate = false; s.method = 8; s.data = std::vector<uint8_t>(64, 0xff); },
+               [](ZipItem &s) {
+                   s.deflate = false;
+                   s.method = 8;
+                   s.data = std::vector<uint8_t>(64, 0xff);
+               },
                "corrupt"}),
     [](const testing::TestParamInfo<Damage> &info) { return std::string(info.param.label); });
 
@@ -279,8 +293,9 @@ TEST(ZipReader, ExtractReplacesALongerFile)
     std::string dest = dir.file("f");
     writeFile(dest, std::string(1000, 'o'));
     upd_error err{};
-    ASSERT_EQ(zip_extract_to_file(z.get(), zip_find(z.get(), "f"), dest.c_str(), &err), 0) << err.text;
+    ASSERT_EQ(zip_extract_to_file(z.get(), zip_find(z.get(), "f"), dest.c_str(), &err), 0)
+        << err.text;
     EXPECT_EQ(readFile(dest), bytes("short"));
 }
 
-}  // namespace
+} // namespace

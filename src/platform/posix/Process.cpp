@@ -21,8 +21,7 @@ std::string Tail(const QByteArray& Output) {
 }
 }  // namespace
 
-void RunProgram(const std::string& Program, const std::vector<std::string>& Args,
-                std::chrono::milliseconds Timeout) {
+void RunProgram(const std::string& Program, const std::vector<std::string>& Args, std::chrono::milliseconds Timeout) {
   QStringList Arguments;
   for (const std::string& A : Args) Arguments << QString::fromStdString(A);
   const std::string Name = ExtractFileName(Program);
@@ -37,13 +36,12 @@ void RunProgram(const std::string& Program, const std::vector<std::string>& Args
   if (!P.waitForFinished(static_cast<int>(Timeout.count()))) {
     P.kill();
     P.waitForFinished(5000);
-    throw EProgramError("程序 " + Name + " 在 " + std::to_string(Timeout.count() / 1000) +
-                        " 秒内没有结束，已终止。" + Tail(P.readAll()));
+    throw EProgramError("程序 " + Name + " 在 " + std::to_string(Timeout.count() / 1000) + " 秒内没有结束，已终止。" +
+                        Tail(P.readAll()));
   }
   const std::string Printed = Tail(P.readAll());
   if (P.exitStatus() == QProcess::CrashExit)
     throw EProgramError("程序 " + Name + " 异常终止（被信号中止）。" + Printed);
   if (P.exitCode() != 0)
-    throw EProgramError("程序 " + Name + " 运行失败，退出码 " + std::to_string(P.exitCode()) + "。" +
-                        Printed);
+    throw EProgramError("程序 " + Name + " 运行失败，退出码 " + std::to_string(P.exitCode()) + "。" + Printed);
 }

@@ -42,7 +42,8 @@ bool DeleteFile(const std::string& FileName) { return ::unlink(FileName.c_str())
 
 void CopyFileA(const std::string& ExistingFileName, const std::string& NewFileName, bool FailIfExists) {
   TFileStream Source(ExistingFileName, fmOpenRead);
-  struct stat From {}, To {};
+  struct stat From {
+  }, To{};
   if (::stat(ExistingFileName.c_str(), &From) != 0 || !S_ISREG(From.st_mode))
     throw EFOpenError(ExpandFileName(ExistingFileName), S_ISDIR(From.st_mode) ? EISDIR : EINVAL);
   if (::stat(NewFileName.c_str(), &To) == 0) {
@@ -56,8 +57,8 @@ void CopyFileA(const std::string& ExistingFileName, const std::string& NewFileNa
 void RenameFile(const std::string& OldName, const std::string& NewName) {
   if (std::rename(OldName.c_str(), NewName.c_str()) != 0) {
     const int Err = errno;
-    throw EOSError("无法将 \"" + ExpandFileName(OldName) + "\" 改名为 \"" + ExpandFileName(NewName) +
-                   "\"。" + SysErrorMessage(Err));
+    throw EOSError("无法将 \"" + ExpandFileName(OldName) + "\" 改名为 \"" + ExpandFileName(NewName) + "\"。" +
+                   SysErrorMessage(Err));
   }
 }
 

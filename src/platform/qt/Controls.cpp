@@ -172,7 +172,7 @@ void TLabel::SetCaption(const std::string& Text) {
 void TLabel::SetWordWrap(bool Wrap) { static_cast<QLabel*>(FWidget)->setWordWrap(Wrap); }
 
 void TLabel::SetAlignment(TAlignment Alignment) {
-  const Qt::Alignment H = Alignment == taCenter ? Qt::AlignHCenter
+  const Qt::Alignment H = Alignment == taCenter         ? Qt::AlignHCenter
                           : Alignment == taRightJustify ? Qt::AlignRight
                                                         : Qt::AlignLeft;
   static_cast<QLabel*>(FWidget)->setAlignment(H | Qt::AlignTop);

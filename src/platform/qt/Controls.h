@@ -94,7 +94,6 @@ private:
   std::unique_ptr<TGraphic> FGraphic;
 };
 
-
 class TImage : public TControl {
 public:
   explicit TImage(TForm* Owner);

@@ -120,9 +120,7 @@ TForm::~TForm() {
 
 QWidget* TForm::Handle() const { return FWidget.get(); }
 
-void TForm::SetCaption(const std::string& Caption) {
-  FWidget->setWindowTitle(QString::fromStdString(Caption));
-}
+void TForm::SetCaption(const std::string& Caption) { FWidget->setWindowTitle(QString::fromStdString(Caption)); }
 
 void TForm::SetBounds(int Left, int Top, int Width, int Height) {
   FWidget->resize(Width - kWindowFrameWidth, Height - kWindowFrameHeight);

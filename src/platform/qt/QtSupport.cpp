@@ -30,7 +30,8 @@ const Hooks* Current() { return CurrentHooks.get(); }
 QColor ToQColor(unsigned Color) { return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF); }
 
 QString QtText(const std::string& Text) {
-  return QString::fromStdString(Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+  return QString::fromStdString(Text)
+      .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
       .replace(QChar('\r'), QChar('\n'));
 }
 
@@ -42,9 +43,10 @@ QImage QImageOf(const TGraphic& Graphic) {
                                                          : QImage::Format_RGB32;  // B, G, R, unused on little-endian
   // The image holds the rows' owner until Qt lets it go.
   auto Keep = std::make_unique<std::shared_ptr<const void>>(std::move(Rows.Keep));
-  QImage Image(Rows.Bits, Rows.Width, Rows.Height, static_cast<qsizetype>(Rows.Stride), Format,
-               [](void* Info) { std::unique_ptr<std::shared_ptr<const void>>(static_cast<std::shared_ptr<const void>*>(Info)); },
-               Keep.get());
+  QImage Image(
+      Rows.Bits, Rows.Width, Rows.Height, static_cast<qsizetype>(Rows.Stride), Format,
+      [](void* Info) { std::unique_ptr<std::shared_ptr<const void>>(static_cast<std::shared_ptr<const void>*>(Info)); },
+      Keep.get());
   (void)Keep.release();
   return Image;
 }

@@ -7,10 +7,9 @@
 #include <jpeglib.h>
 #include <zip.h>
 
-TEST(Toolchain, JpegRoundTrip)
-{
+TEST(Toolchain, JpegRoundTrip) {
   std::vector<unsigned char> Row(16 * 3, 0x80);
-  unsigned char *Buffer = nullptr;
+  unsigned char* Buffer = nullptr;
   unsigned long Size = 0;
   jpeg_compress_struct C{};
   jpeg_error_mgr E{};
@@ -41,15 +40,14 @@ TEST(Toolchain, JpegRoundTrip)
   std::free(Buffer);
 }
 
-TEST(Toolchain, ZipWritesAndReadsADeflatedEntry)
-{
-  const char *Path = "toolchain_check.zip";
+TEST(Toolchain, ZipWritesAndReadsADeflatedEntry) {
+  const char* Path = "toolchain_check.zip";
   std::remove(Path);
   int Error = 0;
-  zip_t *Archive = zip_open(Path, ZIP_CREATE | ZIP_EXCL, &Error);
+  zip_t* Archive = zip_open(Path, ZIP_CREATE | ZIP_EXCL, &Error);
   ASSERT_NE(Archive, nullptr);
   static const char Text[] = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
-  zip_source_t *Source = zip_source_buffer(Archive, Text, sizeof Text, 0);
+  zip_source_t* Source = zip_source_buffer(Archive, Text, sizeof Text, 0);
   ASSERT_GE(zip_file_add(Archive, "a.txt", Source, ZIP_FL_ENC_UTF_8), 0);
   ASSERT_EQ(zip_close(Archive), 0);
   Archive = zip_open(Path, ZIP_RDONLY, &Error);
@@ -62,8 +60,7 @@ TEST(Toolchain, ZipWritesAndReadsADeflatedEntry)
   std::remove(Path);
 }
 
-TEST(Toolchain, ThreadsRun)
-{
+TEST(Toolchain, ThreadsRun) {
   int Value = 0;
   std::thread T([&] { Value = 3; });
   T.join();
