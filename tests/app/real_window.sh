@@ -124,7 +124,7 @@ Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp 3>"$work/display"
 xvfb_pid=$!
 display_told() {
   kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log"; xvfb_pid=""; fail "Xvfb ended at its start"; }
-  grep -qx '[0-9]\+' "$work/display"
+  grep -qsx '[0-9]\+' "$work/display"
 }
 wait_until "display number from Xvfb" display_told
 export DISPLAY=":$(cat "$work/display")"
