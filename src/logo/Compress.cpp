@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -125,9 +124,9 @@ std::unique_ptr<TFileStream> CompressFrame(const std::string& GzipProgram, const
                                            std::chrono::milliseconds Timeout) {
   const std::string Compressed = CompressedFramePath(RawFramePath);
   // A frame of an earlier run must never stand in for this one, should gzip fail.
-  if (!DeleteFile(Compressed) && errno != ENOENT) {
+  if (!DeleteFile(Compressed)) {
     const int Err = errno;
-    if (::access(Compressed.c_str(), F_OK) == 0)
+    if (FileExists(Compressed) || DirectoryExists(Compressed))
       throw EOSError("无法删除上次留下的压缩文件 \"" + ExpandFileName(Compressed) + "\"。" + SysErrorMessage(Err));
   }
   RunProgram(GzipProgram, {"-fkq9", RawFramePath}, Timeout);

@@ -13,7 +13,6 @@
 #include <memory>
 #include <set>
 #include <vector>
-#include <unistd.h>
 
 EPackageError::EPackageError(const std::string& Package, const std::string& What)
     : Exception("生成的升级包 \"" + ExpandFileName(Package) + "\" 不完整：" + What) {}
@@ -223,7 +222,7 @@ void VerifyPackage(const RunPaths& Paths, const std::string& Package, const std:
 
 void PublishPackage(const RunPaths& Paths, const std::string& UpdatePackage, const std::string& CapacityLabel) {
   const std::string Partial = ExtractFilePath(UpdatePackage) + "." + ExtractFileName(UpdatePackage) + "." +
-                              std::to_string(::getpid()) + ".part";
+                              std::to_string(GetCurrentProcessId()) + ".part";
   try {
     {
       TFileStream Source(Paths.WorkingPackage, fmOpenRead);

@@ -41,11 +41,11 @@ bool SetExecutable(const std::string& FileName) { return ::chmod(FileName.c_str(
 bool DeleteFile(const std::string& FileName) { return ::unlink(FileName.c_str()) == 0; }
 
 void CopyFileA(const std::string& ExistingFileName, const std::string& NewFileName, bool FailIfExists) {
+  // The stream refuses anything but a regular file.
   TFileStream Source(ExistingFileName, fmOpenRead);
   struct stat From {
   }, To{};
-  if (::stat(ExistingFileName.c_str(), &From) != 0 || !S_ISREG(From.st_mode))
-    throw EFOpenError(ExpandFileName(ExistingFileName), S_ISDIR(From.st_mode) ? EISDIR : EINVAL);
+  if (::stat(ExistingFileName.c_str(), &From) != 0) throw EFOpenError(ExpandFileName(ExistingFileName), errno);
   if (::stat(NewFileName.c_str(), &To) == 0) {
     if (From.st_dev == To.st_dev && From.st_ino == To.st_ino) return;  // already in place
     if (FailIfExists) throw EFCreateError(ExpandFileName(NewFileName), EEXIST);
