@@ -1,4 +1,5 @@
-// Test-only bridge to glibc's iconv, an independent reading of code page 936.
+// Test-only bridge to an independent reading of code page 936: glibc's iconv on Linux, the system's
+// code page 936 tables on Windows (posix/ or win32/GbkText.cpp).
 #pragma once
 
 #include <optional>

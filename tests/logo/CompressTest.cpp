@@ -1,4 +1,5 @@
 #include "BmpMaker.h"
+#include "GzipStep.h"
 #include "Capacity.h"
 #include "Compress.h"
 #include "Exceptions.h"
@@ -6,50 +7,24 @@
 #include "PictureIntake.h"
 #include "Rgb565.h"
 #include "SysUtils.h"
+#include "GzipCheck.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 namespace {
 using namespace std::chrono_literals;
 
 bool Has(const std::string& S, const std::string& Part) { return S.find(Part) != std::string::npos; }
 
-// The real gzip's verdict on a file.
+// The real gzip's verdict on a file where the system has gzip, zlib's elsewhere; zlib's must
+// agree with it.
 bool GzipTestPasses(const std::string& File) {
-  const int Status = std::system(("gzip -t '" + File + "' 2>/dev/null").c_str());
-  return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+  const bool Verdict = ReferenceGzipTest(File);
+  EXPECT_EQ(ZlibGzipTest(ReadBytes(File)), Verdict) << "zlib and gzip disagree on " << File;
+  return Verdict;
 }
-
-TBytes Gunzip(const std::string& File, const std::string& Out) {
-  const int Status = std::system(("gzip -dc '" + File + "' > '" + Out + "'").c_str());
-  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
-  return ReadBytes(Out);
-}
-
-// A program directory whose path holds a space, with its working directory and a raw frame.
-class GzipStep : public testing::Test {
-protected:
-  void SetUp() override {
-    ASSERT_TRUE(ForceDirectories(Base + "temp"));
-    WriteBytes(Raw, Frame);
-  }
-  void InstallRealGzip() {
-    CopyFileA("/usr/bin/gzip", Gzip, false);
-    ::chmod(Gzip.c_str(), 0755);
-  }
-  void LeaveStaleFrame() { WriteBytes(Raw + ".gz", TBytes(100, 0x55)); }
-
-  TTempDir Dir;
-  const std::string Base = Dir.Path() + "prog dir/";
-  const std::string Gzip = Base + "temp/gzip.exe";
-  const std::string Raw = Base + "temp/tempYuanTu.bmp";
-  const TBytes Frame = PseudoRandomBytes(30000, 8);
-};
 
 TEST_F(GzipStep, TheRealGzipGivesOneMemberOfTheRawFrameHeldExclusively) {
   InstallRealGzip();
@@ -61,7 +36,7 @@ TEST_F(GzipStep, TheRealGzipGivesOneMemberOfTheRawFrameHeldExclusively) {
     EXPECT_THROW(TFileStream(Raw + ".gz", fmOpenRead | fmShareExclusive), EFOpenError);
   }
   EXPECT_TRUE(GzipTestPasses(Raw + ".gz"));
-  EXPECT_EQ(Gunzip(Raw + ".gz", Dir.Path() + "out"), Frame);
+  EXPECT_EQ(ReferenceGunzip(Raw + ".gz"), Frame);
   EXPECT_EQ(ReadBytes(Raw), Frame);  // -k keeps the raw frame
 }
 
@@ -83,9 +58,9 @@ TEST_F(GzipStep, RelativePathsResolveAgainstTheProgramDirectory) {
 
 struct TBadGzip {
   const char* Name;
-  const char* Script;  // nullptr: no gzip.exe at all
+  const char* Script;  // the stand-in's script; nullptr: no gzip.exe at all
   bool RemoveRaw;
-  const char* Expected[2];
+  std::string Expected[2];
 };
 
 class GzipFailure : public GzipStep, public testing::WithParamInterface<TBadGzip> {};
@@ -94,7 +69,7 @@ class GzipFailure : public GzipStep, public testing::WithParamInterface<TBadGzip
 TEST_P(GzipFailure, EndsWithAClearErrorAndNoStaleFrame) {
   const TBadGzip& C = GetParam();
   if (C.Script)
-    WriteScript(Gzip, C.Script);
+    InstallFakeTool(Gzip, C.Script);
   else if (C.RemoveRaw)
     InstallRealGzip();
   if (C.RemoveRaw) DeleteFile(Raw);
@@ -106,10 +81,7 @@ TEST_P(GzipFailure, EndsWithAClearErrorAndNoStaleFrame) {
   } catch (const Exception& E) {
     Message = E.Message();
   }
-  for (const char* Part : C.Expected)
-    if (Part) {
-      EXPECT_TRUE(Has(Message, Part)) << Message;
-    }
+  for (const std::string& Part : C.Expected) EXPECT_TRUE(Has(Message, Part)) << Message;
   EXPECT_FALSE(FileExists(Raw + ".gz"));
 }
 
@@ -117,12 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, GzipFailure,
     testing::Values(
         TBadGzip{"Missing", nullptr, false, {"gzip.exe", "无法启动"}},
-        TBadGzip{"Failing", "#!/bin/sh\necho 'gzip: disk trouble' >&2\nexit 1\n", false, {"退出码 1", "disk trouble"}},
-        TBadGzip{"Killed", "#!/bin/sh\nkill -9 $$\n", false, {"gzip.exe", "信号"}},
-        TBadGzip{"NoOutput",
-                 "#!/bin/sh\nexit 0\n",
-                 false,
-                 {"Cannot open file \"", "temp/tempYuanTu.bmp.gz\". No such file or directory"}},
+        TBadGzip{"Failing", "out compressing\nerr gzip: disk trouble\nexit 1\n", false, {"退出码 1", "disk trouble"}},
+        TBadGzip{"NoOutput", "exit 0\n", false, {"Cannot open file \"", "tempYuanTu.bmp.gz\". " + FileNotFoundText()}},
         TBadGzip{"UnreadableFrame", nullptr, true, {"gzip.exe", "退出码 1"}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
@@ -138,14 +106,7 @@ struct TLeftFrame {
 
 void PrintTo(const TLeftFrame& C, std::ostream* Os) { *Os << C.Name; }
 
-TBytes GzipOf(const TBytes& Data, const char* Options = "-9") {
-  TTempDir Dir;
-  WriteBytes(Dir.Path() + "in", Data);
-  const int Status =
-      std::system(("gzip -c " + std::string(Options) + " '" + Dir.Path() + "in' > '" + Dir.Path() + "in.gz'").c_str());
-  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
-  return ReadBytes(Dir.Path() + "in.gz");
-}
+TBytes GzipOf(const TBytes& Data, const char* Options = "-9") { return ReferenceGzip(Data, Options); }
 
 TBytes Concat(TBytes A, const TBytes& B) {
   A.insert(A.end(), B.begin(), B.end());
@@ -163,7 +124,7 @@ TEST_P(LeftFrame, IsRefusedNamingGzipUnlessItIsOneMemberOfTheRawFrame) {
   const std::string Left = Dir.Path() + "left.gz";
   WriteBytes(Left, C.Make(GzipOf(BigFrame), BigFrame));
   EXPECT_EQ(GzipTestPasses(Left), C.GzipTestPasses);
-  WriteScript(Gzip, "#!/bin/sh\ncp '" + Left + "' \"$2.gz\"\n");
+  InstallFakeTool(Gzip, "copy 2 .gz " + Left + "\n");
   std::string Message;
   try {
     const std::unique_ptr<TFileStream> Compressed = CompressFrame(Gzip, Raw, 5s);
@@ -179,7 +140,7 @@ TEST_P(LeftFrame, IsRefusedNamingGzipUnlessItIsOneMemberOfTheRawFrame) {
   }
   ASSERT_NE(C.Expected, nullptr) << Message;
   EXPECT_TRUE(Has(Message, "gzip")) << Message;
-  EXPECT_TRUE(Has(Message, "temp/tempYuanTu.bmp.gz")) << Message;
+  EXPECT_TRUE(Has(Message, "tempYuanTu.bmp.gz")) << Message;
   EXPECT_TRUE(Has(Message, C.Expected)) << Message;
   EXPECT_EQ(ReadBytes(Raw), BigFrame);
 }
@@ -290,7 +251,7 @@ TEST_P(RunSoFar, EndsWithTheRightCapacityOrTheRefusal) {
   ASSERT_EQ(Image.size(), 262144u);
   WriteBytes(Dir.Path() + "member.gz", TBytes(Image.begin() + 8, Image.begin() + 8 + L));
   EXPECT_TRUE(GzipTestPasses(Dir.Path() + "member.gz"));
-  EXPECT_EQ(Gunzip(Dir.Path() + "member.gz", Dir.Path() + "frame"), ReadBytes(Raw));
+  EXPECT_EQ(ReferenceGunzip(Dir.Path() + "member.gz"), ReadBytes(Raw));
 }
 
 INSTANTIATE_TEST_SUITE_P(Capacities, RunSoFar,

@@ -8,47 +8,53 @@
 namespace {
 using namespace std::chrono_literals;
 
-std::string FailureOf(const std::vector<std::string>& Args, std::chrono::milliseconds Timeout = 10s) {
-  try {
-    RunProgram("/bin/sh", Args, Timeout);
-  } catch (const EProgramError& E) {
-    return E.Message();
+// Our stand-in program in a scratch folder, following Script.
+class RunProgramTest : public testing::Test {
+protected:
+  std::string Install(const std::string& Script) {
+    InstallFakeTool(Program, Script);
+    return Program;
   }
-  return "(no error)";
-}
+  std::string FailureOf(const std::string& Script, std::chrono::milliseconds Timeout = 10s) {
+    try {
+      RunProgram(Install(Script), {"-fkq9", "x"}, Timeout);
+    } catch (const EProgramError& E) {
+      return E.Message();
+    }
+    return "(no error)";
+  }
+
+  TTempDir Dir;
+  const std::string Program = Dir.Path() + "gzip.exe";
+};
 
 bool Has(const std::string& S, const std::string& Part) { return S.find(Part) != std::string::npos; }
 
-TEST(RunProgram, ASuccessfulProgramRaisesNothing) { EXPECT_NO_THROW(RunProgram("/bin/sh", {"-c", "exit 0"})); }
+TEST_F(RunProgramTest, ASuccessfulProgramRaisesNothing) { EXPECT_NO_THROW(RunProgram(Install("exit 0\n"), {})); }
 
-TEST(RunProgram, ArgumentsStayWholeAndTheCurrentDirectoryIsTheWorkingDirectory) {
-  TTempDir Dir;
+TEST_F(RunProgramTest, ArgumentsStayWholeAndTheCurrentDirectoryIsTheWorkingDirectory) {
+  Install("args out.txt\n");
   const std::string Old = GetCurrentDir();
   ASSERT_TRUE(SetCurrentDir(Dir.Path()));
-  RunProgram("/bin/sh", {"-c", "printf '%s|%s' \"$1\" \"$2\" > out.txt", "sh", "a b/c d.raw", "-fkq9"});
+  RunProgram(Program, {"a b/c d.raw", "-fkq9"});
   SetCurrentDir(Old);
   const TBytes Out = ReadBytes(Dir.Path() + "out.txt");
-  EXPECT_EQ(std::string(Out.begin(), Out.end()), "a b/c d.raw|-fkq9");
+  EXPECT_EQ(std::string(Out.begin(), Out.end()), "a b/c d.raw\n-fkq9\n");
 }
 
-TEST(RunProgram, ANonZeroStatusIsAnErrorWithTheStatusAndTheLastLines) {
-  std::string Script = "for i in $(seq 1 20); do echo line$i; done; echo oops >&2; exit 3";
-  const std::string M = FailureOf({"-c", Script});
-  EXPECT_TRUE(Has(M, "sh")) << M;
+TEST_F(RunProgramTest, ANonZeroStatusIsAnErrorWithTheStatusAndTheLastLines) {
+  std::string Script;
+  for (int I = 1; I <= 20; ++I) Script += "out line" + std::to_string(I) + "\n";
+  const std::string M = FailureOf(Script + "err oops\nexit 3\n");
+  EXPECT_TRUE(Has(M, "gzip.exe")) << M;
   EXPECT_TRUE(Has(M, "退出码 3")) << M;
   EXPECT_TRUE(Has(M, "line20")) << M;
   EXPECT_TRUE(Has(M, "oops")) << M;       // stderr is part of what it printed
   EXPECT_FALSE(Has(M, "line12\r")) << M;  // only the tail
 }
 
-TEST(RunProgram, DeathByASignalIsAnError) {
-  const std::string M = FailureOf({"-c", "echo dying; kill -9 $$"});
-  EXPECT_TRUE(Has(M, "信号")) << M;
-  EXPECT_TRUE(Has(M, "dying")) << M;
-}
-
-TEST(RunProgram, AProgramThatOverrunsIsKilledAndReported) {
-  const std::string M = FailureOf({"-c", "echo started; exec sleep 30"}, 300ms);
+TEST_F(RunProgramTest, AProgramThatOverrunsIsKilledAndReported) {
+  const std::string M = FailureOf("out started\nsleep 60000\n", 3s);
   EXPECT_TRUE(Has(M, "没有结束")) << M;
   EXPECT_TRUE(Has(M, "started")) << M;
 }
@@ -74,11 +80,9 @@ TEST(RunProgram, AProgramFileThatIsNotExecutableCannotStart) {
     EXPECT_TRUE(Has(E.Message(), "gzip.exe")) << E.Message();
   }
 }
-}  // namespace
 
-namespace {
-TEST(RunProgram, AProgramThatPrintedNothingGivesAMessageWithoutATail) {
-  const std::string M = FailureOf({"-c", "exit 4"});
+TEST_F(RunProgramTest, AProgramThatPrintedNothingGivesAMessageWithoutATail) {
+  const std::string M = FailureOf("exit 4\n");
   EXPECT_TRUE(Has(M, "退出码 4")) << M;
   EXPECT_NE(M.back(), '\r') << M;
 }

@@ -5,36 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <functional>
-#include <vector>
+#include "StreamsTestSupport.h"
+
 #include <memory>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
-// /dev/full takes no byte: every write fails with ENOSPC.
-const std::string kFullDiskMessage = "Stream write error\n\"/dev/full\". No space left on device";
-
-std::vector<std::string> FilesIn(const std::string& Dir) {
-  std::vector<std::string> Names;
-  for (const auto& E : std::filesystem::directory_iterator(Dir)) Names.push_back(E.path().filename().string());
-  std::sort(Names.begin(), Names.end());
-  return Names;
-}
-
-std::string MessageOf(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "(no exception)";
-}
-
 TEST(FileStream, WritesReadsSeeksAndReportsItsSize) {
   TTempDir Dir;
   const std::string Name = Dir.Path() + "a.bin";
@@ -63,9 +38,9 @@ TEST(FileStream, CreateTruncatesAnExistingFile) {
 TEST(FileStream, OpenErrorsNameTheFullPathAndTheReason) {
   TTempDir Dir;
   EXPECT_EQ(MessageOf([&] { TFileStream F(Dir.Path() + "missing", fmOpenRead); }),
-            "Cannot open file \"" + Dir.Path() + "missing\". No such file or directory");
+            "Cannot open file \"" + Dir.Path() + "missing\". " + FileNotFoundText());
   EXPECT_EQ(MessageOf([&] { TFileStream F(Dir.Path() + "no/such.bin", fmCreate); }),
-            "Cannot create file \"" + Dir.Path() + "no/such.bin\". No such file or directory");
+            "Cannot create file \"" + ExpandFileName(Dir.Path() + "no/such.bin") + "\". " + PathNotFoundText());
 }
 
 TEST(FileStream, RelativeNamesAreReportedInFull) {
@@ -86,11 +61,6 @@ TEST(FileStream, ExclusiveOpenKeepsOthersOut) {
   EXPECT_NO_THROW(TFileStream(Dir.Path() + "f.gz", fmOpenRead | fmShareExclusive));
 }
 
-TEST(FileStream, AFullDiskRaisesStreamWriteError) {
-  TFileStream F("/dev/full", fmCreate);
-  EXPECT_EQ(MessageOf([&] { F.WriteBuffer("abc", 3); }), kFullDiskMessage);
-}
-
 TEST(BufferedFileStream, GathersWritesAndKeepsTheirOrder) {
   TTempDir Dir;
   const TBytes Data = PseudoRandomBytes(100000, 3);
@@ -109,12 +79,6 @@ TEST(BufferedFileStream, GathersWritesAndKeepsTheirOrder) {
     F.FlushBuffer();
   }
   EXPECT_EQ(ReadBytes(Dir.Path() + "b"), Data);
-}
-
-TEST(BufferedFileStream, AFullDiskRaisesStreamWriteErrorOnFlush) {
-  TBufferedFileStream F("/dev/full", fmCreate);
-  F.WriteBuffer("abc", 3);
-  EXPECT_EQ(MessageOf([&] { F.FlushBuffer(); }), kFullDiskMessage);
 }
 
 TEST(FileStream, CopyFromCopiesAllOrACount) {
@@ -150,35 +114,10 @@ TEST(FileStream, ClosesItsDescriptorWhenItGoes) {
   EXPECT_EQ(OpenDescriptorCount(), Before);
 }
 
-// Paths that are not regular files: a reader must be refused at once, never wait on them.
-struct TNotAFile {
-  const char* Name;
-  std::string (*Make)(const TTempDir& Dir);
-  const char* Reason;
-};
-void PrintTo(const TNotAFile& C, std::ostream* Os) { *Os << C.Name; }
-
-std::string MakeFifo(const TTempDir& Dir) {
-  const std::string P = Dir.Path() + "pipe.jpg";
-  return ::mkfifo(P.c_str(), 0644) == 0 ? P : "";
-}
 std::string MakeDirectory(const TTempDir& Dir) {
   ForceDirectories(Dir.Path() + "folder.jpg");
   return Dir.Path() + "folder.jpg";
 }
-std::string MakeDevice(const TTempDir&) { return "/dev/null"; }
-std::string MakeSocket(const TTempDir& Dir) {
-  const std::string P = Dir.Path() + "socket.jpg";
-  sockaddr_un A{};
-  A.sun_family = AF_UNIX;
-  if (P.size() >= sizeof A.sun_path) return "";
-  P.copy(A.sun_path, P.size());
-  const int Fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);  // stays bound while the program runs
-  return ::bind(Fd, reinterpret_cast<const sockaddr*>(&A), sizeof A) == 0 ? P : "";
-}
-
-class NotAFileTest : public testing::TestWithParam<TNotAFile> {};
-
 TEST_P(NotAFileTest, EveryReaderIsRefusedAtOnce) {
   TTempDir Dir;
   const std::string Path = GetParam().Make(Dir);
@@ -193,38 +132,9 @@ TEST_P(NotAFileTest, EveryReaderIsRefusedAtOnce) {
   EXPECT_EQ(OpenDescriptorCount(), Before);
 }
 
-INSTANTIATE_TEST_SUITE_P(NotRegular, NotAFileTest,
-                         testing::Values(TNotAFile{"Fifo", MakeFifo, "这是一个管道，不是普通文件"},
-                                         TNotAFile{"Directory", MakeDirectory, "这是一个文件夹，不是普通文件"},
-                                         TNotAFile{"CharDevice", MakeDevice, "这是一个设备，不是普通文件"},
-                                         TNotAFile{"Socket", MakeSocket, "这是一个套接字，不是普通文件"}),
+INSTANTIATE_TEST_SUITE_P(Folder, NotAFileTest,
+                         testing::Values(TNotAFile{"Directory", MakeDirectory, "这是一个文件夹，不是普通文件"}),
                          [](const testing::TestParamInfo<TNotAFile>& I) { return std::string(I.param.Name); });
-
-TEST(FileStream, AWriteOnlyOpenOfADeviceStillWorks) {
-  TFileStream F("/dev/null", fmOpenWrite);
-  EXPECT_NO_THROW(F.WriteBuffer("abc", 3));
-}
-
-class TBytesStream : public TCustomMemoryStream {
-public:
-  explicit TBytesStream(TBytes Bytes) { FData = std::move(Bytes); }
-};
-
-TEST(SaveToFile, ReplacesARunningProgramAndMakesItExecutable) {
-  TTempDir Dir;
-  const std::string Program = Dir.Path() + "gzip.exe";
-  WriteBytes(Program, ReadBytes("/bin/cat"));
-  ::chmod(Program.c_str(), 0755);
-  TRunningProgram Running(Program);  // writing into it in place fails: "Text file busy"
-  ASSERT_TRUE(Running.Running());
-  const TBytes New = PseudoRandomBytes(100000, 5);
-  TBytesStream(New).SaveToFile(Program, true);
-  EXPECT_EQ(ReadBytes(Program), New);
-  struct stat St {};
-  ASSERT_EQ(::stat(Program.c_str(), &St), 0);
-  EXPECT_EQ(St.st_mode & 0777, 0755u);
-  EXPECT_EQ(FilesIn(Dir.Path()), std::vector<std::string>{"gzip.exe"});
-}
 
 TEST(SaveToFile, ReplacesAFileThatAnotherStreamHoldsExclusively) {
   TTempDir Dir;
@@ -232,27 +142,6 @@ TEST(SaveToFile, ReplacesAFileThatAnotherStreamHoldsExclusively) {
   TFileStream Holder(Dir.Path() + "zip.exe", fmOpenRead | fmShareExclusive);
   TBytesStream(TBytes(20, 2)).SaveToFile(Dir.Path() + "zip.exe");
   EXPECT_EQ(ReadBytes(Dir.Path() + "zip.exe"), TBytes(20, 2));
-}
-
-TEST(SaveToFile, AWriteTheDiskRefusesKeepsTheOldFileAndLeavesNoTemporary) {
-  TTempDir Dir;
-  const std::string Target = Dir.Path() + "猛虎.jpg";
-  WriteBytes(Target, TBytes(100, 7));
-  std::string Message;
-  {
-    const TFileSizeLimit Limit(4096);
-    Message = MessageOf([&] { TBytesStream(PseudoRandomBytes(100000, 1)).SaveToFile(Target, true); });
-  }
-  EXPECT_EQ(Message, "Stream write error\n\"" + Target + "\". File too large");
-  EXPECT_EQ(ReadBytes(Target), TBytes(100, 7));
-  EXPECT_EQ(FilesIn(Dir.Path()), std::vector<std::string>{"猛虎.jpg"});
-}
-
-TEST(SaveToFile, AFolderThatCannotTakeTheFileNamesTheTarget) {
-  TTempDir Dir;
-  WriteBytes(Dir.Path() + "temp", TBytes(1, 0));
-  EXPECT_EQ(MessageOf([&] { TBytesStream(TBytes(5, 0)).SaveToFile(Dir.Path() + "temp/zip.exe", true); }),
-            "Cannot create file \"" + Dir.Path() + "temp/zip.exe\". Not a directory");
 }
 
 TEST(ResourceStream, AMissingResourceIsNamedAsSpelt) {

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 namespace {
 struct TNameCase {
@@ -107,20 +106,6 @@ TEST(CopyFile, FailuresRaiseThePlatformsErrors) {
   WriteBytes(Dir.Path() + "dst", {3});
   EXPECT_THROW(CopyFileA(Dir.Path() + "src", Dir.Path() + "dst", true), EFCreateError);
   EXPECT_EQ(ReadBytes(Dir.Path() + "dst"), TBytes{3});
-  try {
-    CopyFileA(Dir.Path() + "src", "/dev/full", false);
-    ADD_FAILURE() << "no write error";
-  } catch (const EWriteError& E) {
-    EXPECT_EQ(E.Message(), "Stream write error\n\"/dev/full\". No space left on device");
-  }
-}
-
-TEST(CopyFile, AnUnreadableSourceIsAnOpenError) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  TTempDir Dir;
-  WriteBytes(Dir.Path() + "src", {1});
-  ::chmod((Dir.Path() + "src").c_str(), 0);
-  EXPECT_THROW(CopyFileA(Dir.Path() + "src", Dir.Path() + "dst", false), EFOpenError);
 }
 
 TEST(Files, RenameReplacesAndFailsWithBothNames) {
@@ -138,5 +123,7 @@ TEST(Files, RenameReplacesAndFailsWithBothNames) {
   }
 }
 
-TEST(Files, ApplicationExeNameIsThisProgram) { EXPECT_EQ(ExtractFileName(ApplicationExeName()), "platform_tests"); }
+TEST(Files, ApplicationExeNameIsThisProgram) {
+  EXPECT_EQ(ExtractFileName(ApplicationExeName()), "platform_tests" U830_EXE_SUFFIX);
+}
 }  // namespace

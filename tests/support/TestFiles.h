@@ -1,36 +1,58 @@
 #pragma once
-// Scratch directories and whole-file helpers for tests.
+// Scratch directories, whole-file helpers and stand-in programs for tests. What differs
+// between the systems is implemented in posix/ or win32/ (the build picks the folder);
+// SystemTestFiles.h adds what only one system has.
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 using TBytes = std::vector<std::uint8_t>;
 
-// A fresh directory under /tmp, removed with everything in it when the object goes.
+// A fresh directory in the system's temporary folder, removed with everything in it when the
+// object goes.
 class TTempDir {
 public:
   TTempDir();
   ~TTempDir();
   TTempDir(const TTempDir&) = delete;
   TTempDir& operator=(const TTempDir&) = delete;
-  // With a trailing '/'.
+  // UTF-8, with a trailing separator.
   const std::string& Path() const { return FPath; }
 
 private:
   std::string FPath;
 };
 
+// A UTF-8 name as a path: std::filesystem takes a plain string in the system's code page.
+std::filesystem::path U8Path(const std::string& Utf8);
+// A path as UTF-8.
+std::string U8String(const std::filesystem::path& Path);
+
 void WriteBytes(const std::string& FileName, const TBytes& Bytes);
 TBytes ReadBytes(const std::string& FileName);
-// Writes Text and makes the file executable (a stand-in program).
-void WriteScript(const std::string& FileName, const std::string& Text);
-// Open descriptors of this process, to catch a stream left open.
+// Open descriptors (handles on Windows) of this process, to catch a stream left open.
 int OpenDescriptorCount();
 // Deterministic bytes for synthetic files.
 TBytes PseudoRandomBytes(std::size_t Count, std::uint32_t Seed);
 
-// An exclusive flock on FileName held by another process (flock(1) from util-linux) until the
-// object goes. Held() is false when flock(1) is missing or did not get the lock in 10 s.
+// The system's words for a missing file, and for a missing folder on its path, as its error
+// texts give them (independent of the platform's SysErrorMessage).
+std::string FileNotFoundText();
+std::string PathNotFoundText();
+
+// The folder that holds the running test program, with its trailing separator; the build puts
+// the stand-in program and the real tools there.
+std::string TestProgramDir();
+
+// Installs our stand-in program (fake_tool) as FileName, e.g. ".../temp/gzip.exe", with the
+// script it follows: one action a line, as fake_tool.cpp describes.
+void InstallFakeTool(const std::string& FileName, const std::string& Script);
+
+// An exclusive lock on FileName held by another process until the object goes: flock(1) on
+// Linux, a file opened with no sharing on Windows. Held() is false when that process did not
+// get the lock in 10 s.
 class TLockHolder {
 public:
   explicit TLockHolder(const std::string& FileName);
@@ -40,8 +62,8 @@ public:
   bool Held() const { return FHeld; }
 
 private:
-  int FPid = -1;
-  int FRelease = -1;  // the child's stdin; closing it lets the child end
+  struct TChild;
+  std::unique_ptr<TChild> FChild;
   bool FHeld = false;
 };
 
@@ -53,29 +75,15 @@ public:
   ~TRunningProgram();
   TRunningProgram(const TRunningProgram&) = delete;
   TRunningProgram& operator=(const TRunningProgram&) = delete;
-  bool Running() const { return FPid > 0; }
+  bool Running() const { return FChild != nullptr; }
 
 private:
-  int FPid = -1;
-  int FStdin = -1;
+  struct TChild;
+  std::unique_ptr<TChild> FChild;
 };
 
-// While it lives, this process cannot write files beyond Bytes: the system refuses the write
-// (EFBIG, "File too large"), as it would on a full disk, without root or a small file system.
-class TFileSizeLimit {
-public:
-  explicit TFileSizeLimit(unsigned long Bytes);
-  ~TFileSizeLimit();
-  TFileSizeLimit(const TFileSizeLimit&) = delete;
-  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-private:
-  unsigned long FOldSoft = 0;
-  void (*FOldHandler)(int) = nullptr;
-};
-
-// Ends the test program (SIGALRM) if it lives longer than Seconds, so that an open that blocks
-// fails the test instead of hanging it.
+// Ends the test program if it lives longer than Seconds, so that an open that blocks fails
+// the test instead of hanging it.
 class THangGuard {
 public:
   explicit THangGuard(unsigned Seconds);
@@ -83,3 +91,5 @@ public:
   THangGuard(const THangGuard&) = delete;
   THangGuard& operator=(const THangGuard&) = delete;
 };
+
+#include "SystemTestFiles.h"

@@ -1,0 +1,13 @@
+#pragma once
+// What the stand-in program asks of its system (posix/ or win32/FakeToolSystem.cpp).
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The program file that is running, whatever name it was started by.
+std::filesystem::path OwnPath();
+// The arguments after the program's name, in UTF-8, as the system passed them (on Windows
+// from the wide command line, not the ANSI code page's copy).
+std::vector<std::string> Utf8Arguments(int Argc, char** Argv);
+// Takes an exclusive lock on File, kept until the program ends; false when it is held elsewhere.
+bool HoldLock(const std::filesystem::path& File);
