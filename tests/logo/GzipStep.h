@@ -26,4 +26,3 @@ protected:
   const std::string Raw = Base + "temp/tempYuanTu.bmp";
   const TBytes Frame = PseudoRandomBytes(30000, 8);
 };
-

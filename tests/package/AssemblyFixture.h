@@ -81,4 +81,3 @@ protected:
   std::string OldDir;
   std::unique_ptr<RunPaths> Paths;
 };
-

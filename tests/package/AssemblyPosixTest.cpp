@@ -114,3 +114,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BrokenCase>& I) { return I.param.Name; });
 
 }  // namespace
+
+#include "Sha256.h"
+
+namespace {
+// The digests that the cross-platform table holds come from our own SHA-256: coreutils agrees.
+TEST(Sha256, AgreesWithSha256sum) {
+  TTempDir Dir;
+  for (const std::size_t Size : {0u, 1u, 55u, 56u, 63u, 64u, 65u, 119u, 120u, 100000u}) {
+    const TBytes Data = PseudoRandomBytes(Size, static_cast<std::uint32_t>(Size) + 1);
+    WriteBytes(Dir.Path() + "data", Data);
+    ASSERT_EQ(Shell("sha256sum '" + Dir.Path() + "data' | cut -c1-64 > '" + Dir.Path() + "sum'"), 0);
+    const TBytes Sum = ReadBytes(Dir.Path() + "sum");
+    EXPECT_EQ(Sha256Hex(Data) + "\n", std::string(Sum.begin(), Sum.end())) << Size;
+  }
+}
+}  // namespace

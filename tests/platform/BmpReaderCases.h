@@ -71,33 +71,45 @@ inline TBmpSpec NoisyTop(TBmpSpec S) {
 }
 
 inline std::vector<TReadCase> ReadCases() {
-  return {TReadCase{"Os2_1", Spec(12, 1), 2}, TReadCase{"Os2_4", Spec(12, 4), 16},
-            TReadCase{"Os2_8", Spec(12, 8), 256}, TReadCase{"Os2_24", Spec(12, 24), 256},
-            TReadCase{"Win_1", Spec(40, 1), 2}, TReadCase{"Win_4", Spec(40, 4), 16},
-            TReadCase{"Win_8", Spec(40, 8), 256}, TReadCase{"Win_8_ShortPalette", Used(Spec(40, 8), 20), 20},
-            TReadCase{"Win_8_TopDown", TopDown(Spec(40, 8)), 256}, TReadCase{"Win_16_555", Spec(40, 16), 256},
-            TReadCase{"Win_16_TopDown", TopDown(Spec(40, 16)), 256}, TReadCase{"Win_24", Spec(40, 24), 256},
-            TReadCase{"Win_24_TopDown", TopDown(Spec(40, 24)), 256},
-            TReadCase{"Win_24_SparePalette", Used(Spec(40, 24), 16), 256},
-            TReadCase{"Win_32_TopByteIgnored", NoisyTop(Spec(40, 32)), 256},
-            TReadCase{"Fields40_16_565", Masked(Spec(40, 16, 3), 0xF800, 0x07E0, 0x001F), 256},
-            TReadCase{"Fields40_16_444", Masked(Spec(40, 16, 3), 0x0F00, 0x00F0, 0x000F), 256},
-            TReadCase{"Fields40_32", NoisyTop(Masked(Spec(40, 32, 3), 0xFF0000, 0xFF00, 0xFF)), 256},
-            TReadCase{"Fields40_32_Swapped", Masked(Spec(40, 32, 3), 0xFF, 0xFF00, 0xFF0000), 256},
-            TReadCase{"Fields40_32_TopDown", TopDown(Masked(Spec(40, 32, 3), 0xFF000000, 0xFF0000, 0xFF00)), 256},
-            TReadCase{"Fields40_32_101010", Masked(Spec(40, 32, 3), 0x3FF00000, 0xFFC00, 0x3FF), 256, false, false},
-            TReadCase{"V2_52_16_565", Masked(Spec(52, 16, 3), 0xF800, 0x07E0, 0x001F), 256, false, false},
-            TReadCase{"V3_56_32", Masked(Spec(56, 32, 3), 0xFF0000, 0xFF00, 0xFF), 256, false, false},
-            TReadCase{"V4_108_24", Spec(108, 24), 256}, TReadCase{"V4_108_8", Spec(108, 8), 256},
-            TReadCase{"V4_108_16_565", Masked(Spec(108, 16, 3), 0xF800, 0x07E0, 0x001F), 256},
-            TReadCase{"V5_124_32", Masked(Spec(124, 32, 3), 0xFF0000, 0xFF00, 0xFF), 256},
-            TReadCase{"V5_124_4", Spec(124, 4), 16}, TReadCase{"Rle8", Spec(40, 8, 1), 256},
-            TReadCase{"Rle8_Holes", Spec(40, 8, 1), 256, true},
-            TReadCase{"Rle8_ShortPalette", Used(Spec(40, 8, 1), 9), 9, true}, TReadCase{"Rle4", Spec(40, 4, 2), 16},
-            TReadCase{"Rle4_Holes", Spec(40, 4, 2), 16, true}, TReadCase{"Rle8_V5", Spec(124, 8, 1), 256, true})};
+  return {TReadCase{"Os2_1", Spec(12, 1), 2},
+          TReadCase{"Os2_4", Spec(12, 4), 16},
+          TReadCase{"Os2_8", Spec(12, 8), 256},
+          TReadCase{"Os2_24", Spec(12, 24), 256},
+          TReadCase{"Win_1", Spec(40, 1), 2},
+          TReadCase{"Win_4", Spec(40, 4), 16},
+          TReadCase{"Win_8", Spec(40, 8), 256},
+          TReadCase{"Win_8_ShortPalette", Used(Spec(40, 8), 20), 20},
+          TReadCase{"Win_8_TopDown", TopDown(Spec(40, 8)), 256},
+          TReadCase{"Win_16_555", Spec(40, 16), 256},
+          TReadCase{"Win_16_TopDown", TopDown(Spec(40, 16)), 256},
+          TReadCase{"Win_24", Spec(40, 24), 256},
+          TReadCase{"Win_24_TopDown", TopDown(Spec(40, 24)), 256},
+          TReadCase{"Win_24_SparePalette", Used(Spec(40, 24), 16), 256},
+          TReadCase{"Win_32_TopByteIgnored", NoisyTop(Spec(40, 32)), 256},
+          TReadCase{"Fields40_16_565", Masked(Spec(40, 16, 3), 0xF800, 0x07E0, 0x001F), 256},
+          TReadCase{"Fields40_16_444", Masked(Spec(40, 16, 3), 0x0F00, 0x00F0, 0x000F), 256},
+          TReadCase{"Fields40_32", NoisyTop(Masked(Spec(40, 32, 3), 0xFF0000, 0xFF00, 0xFF)), 256},
+          TReadCase{"Fields40_32_Swapped", Masked(Spec(40, 32, 3), 0xFF, 0xFF00, 0xFF0000), 256},
+          TReadCase{"Fields40_32_TopDown", TopDown(Masked(Spec(40, 32, 3), 0xFF000000, 0xFF0000, 0xFF00)), 256},
+          TReadCase{"Fields40_32_101010", Masked(Spec(40, 32, 3), 0x3FF00000, 0xFFC00, 0x3FF), 256, false, false},
+          TReadCase{"V2_52_16_565", Masked(Spec(52, 16, 3), 0xF800, 0x07E0, 0x001F), 256, false, false},
+          TReadCase{"V3_56_32", Masked(Spec(56, 32, 3), 0xFF0000, 0xFF00, 0xFF), 256, false, false},
+          TReadCase{"V4_108_24", Spec(108, 24), 256},
+          TReadCase{"V4_108_8", Spec(108, 8), 256},
+          TReadCase{"V4_108_16_565", Masked(Spec(108, 16, 3), 0xF800, 0x07E0, 0x001F), 256},
+          TReadCase{"V5_124_32", Masked(Spec(124, 32, 3), 0xFF0000, 0xFF00, 0xFF), 256},
+          TReadCase{"V5_124_4", Spec(124, 4), 16},
+          TReadCase{"Rle8", Spec(40, 8, 1), 256},
+          TReadCase{"Rle8_Holes", Spec(40, 8, 1), 256, true},
+          TReadCase{"Rle8_ShortPalette", Used(Spec(40, 8, 1), 9), 9, true},
+          TReadCase{"Rle4", Spec(40, 4, 2), 16},
+          TReadCase{"Rle4_Holes", Spec(40, 4, 2), 16, true},
+          TReadCase{"Rle8_V5", Spec(124, 8, 1), 256, true}};
 }
 
-inline std::vector<std::pair<int, int>> ReadSizes() { return {std::pair{37, 23}, std::pair{320, 480}, std::pair{1, 1}}; }
+inline std::vector<std::pair<int, int>> ReadSizes() {
+  return {std::pair{37, 23}, std::pair{320, 480}, std::pair{1, 1}};
+}
 
 inline std::string ReadCaseName(const testing::TestParamInfo<std::tuple<TReadCase, std::pair<int, int>>>& Info) {
   return std::string(std::get<0>(Info.param).Name) + "_" + std::to_string(std::get<1>(Info.param).first) + "x" +
@@ -117,4 +129,3 @@ inline TBytes WithRle(TBytes File, const TBytes& Data) {
 inline TBytes SmallRle(bool Four, const TBytes& Data) {
   return WithRle(MakeBmp(MakePattern(4, 2, 16, 1), Spec(40, Four ? 4 : 8, Four ? 2 : 1)), Data);
 }
-

@@ -55,7 +55,8 @@ TEST_P(BmpReaderQtKinds, ReadsEveryPixelAsQtsReaderDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BmpReaderQtKinds,
-                         testing::Combine(testing::ValuesIn(ReadCases()), testing::ValuesIn(ReadSizes())), ReadCaseName);
+                         testing::Combine(testing::ValuesIn(ReadCases()), testing::ValuesIn(ReadSizes())),
+                         ReadCaseName);
 
 TEST(BmpReader, OddButWholeRleDataIsRead) {
   struct TCase {

@@ -30,7 +30,8 @@ TEST_P(BmpReaderKinds, ReadsEveryPixelAsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BmpReaderKinds,
-                         testing::Combine(testing::ValuesIn(ReadCases()), testing::ValuesIn(ReadSizes())), ReadCaseName);
+                         testing::Combine(testing::ValuesIn(ReadCases()), testing::ValuesIn(ReadSizes())),
+                         ReadCaseName);
 
 struct TRefusal {
   const char* Name;

@@ -37,4 +37,3 @@ struct TNotAFile {
 inline void PrintTo(const TNotAFile& C, std::ostream* Os) { *Os << C.Name; }
 
 class NotAFileTest : public testing::TestWithParam<TNotAFile> {};
-

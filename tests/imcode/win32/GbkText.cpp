@@ -8,8 +8,8 @@ namespace {
 constexpr UINT kGbk = 936;
 
 std::wstring Wide(std::string_view Utf8) {
-  const int N = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, Utf8.data(), static_cast<int>(Utf8.size()),
-                                      nullptr, 0);
+  const int N =
+      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, Utf8.data(), static_cast<int>(Utf8.size()), nullptr, 0);
   if (N <= 0 && !Utf8.empty()) throw std::runtime_error("not UTF-8: \"" + std::string(Utf8) + "\"");
   std::wstring R(static_cast<std::size_t>(N), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), R.data(), N);

@@ -24,9 +24,7 @@ int OpenDescriptorCount() {
   return N;
 }
 
-std::string TestProgramDir() {
-  return U8String(std::filesystem::read_symlink("/proc/self/exe").parent_path()) + "/";
-}
+std::string TestProgramDir() { return U8String(std::filesystem::read_symlink("/proc/self/exe").parent_path()) + "/"; }
 
 namespace {
 // A child process with its stdin on a pipe; closing the pipe lets it end.

@@ -40,8 +40,8 @@ struct TPipedChild {
       if (!::CreatePipe(&StdoutRead, &StdoutWrite, &Inherit, 0)) return false;
       ::SetHandleInformation(StdoutRead, HANDLE_FLAG_INHERIT, 0);
     } else {
-      StdoutWrite = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &Inherit, OPEN_EXISTING, 0,
-                                  nullptr);
+      StdoutWrite =
+          ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &Inherit, OPEN_EXISTING, 0, nullptr);
     }
     STARTUPINFOW Si{};
     Si.cb = sizeof Si;
