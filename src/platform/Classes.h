@@ -105,6 +105,8 @@ public:
   // to a temporary file beside it, which is renamed over FileName only once complete (and,
   // for Executable, made executable): a running program is never rewritten in place, and a
   // failed write leaves the old file as it was and no temporary behind. Errors name FileName.
+  // Where the system refuses to replace the file (Windows, for a program that is running), a
+  // file that already holds exactly these bytes is left as it is, and that is success.
   void SaveToFile(const std::string& FileName, bool Executable = false);
 
 protected:
