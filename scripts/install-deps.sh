@@ -102,9 +102,12 @@ if [ ! -f "$zlib_armel/lib/libz.a" ] || [ ! -f "$zlib_armel/include/zlib.h" ]; t
   rm -rf "$work"
 fi
 
-# The Windows build's test checks which code page Wine reports under a Chinese locale.
-if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
-  $sudo sed -i 's/^# *\(zh_CN\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  grep -qx 'zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
-  $sudo locale-gen
-fi
+# The Windows tests run under a Chinese locale (Wine's code page 936) and, for a Chinese
+# program folder on an English Windows, under an English one (code page 1252).
+for wine_locale in zh_CN en_US; do
+  if ! locale -a 2>/dev/null | grep -qix "$wine_locale\\.utf-\\?8"; then
+    $sudo sed -i "s/^# *\\($wine_locale\\.UTF-8 UTF-8\\)/\\1/" /etc/locale.gen
+    grep -qx "$wine_locale.UTF-8 UTF-8" /etc/locale.gen || echo "$wine_locale.UTF-8 UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+    $sudo locale-gen
+  fi
+done

@@ -92,16 +92,17 @@ TEST(LogoImage, TwelveThousandBytesGiveE02E0000) {
 }
 
 TEST(LogoImage, EveryWriteIsChecked) {
+  if (FullDiskFile().empty()) GTEST_SKIP() << "this system has no file that stands for a full disk";
   TTempDir Dir;
   WriteBytes(Dir.Path() + "f.gz", TBytes(5000, 1));
   TBytesStream Base(SyntheticBase());
   TFileStream Frame(Dir.Path() + "f.gz", fmOpenRead);
   const int Before = OpenDescriptorCount();
   try {
-    WriteLogoImage(Base, Frame, kCapacity128K, "/dev/full");
+    WriteLogoImage(Base, Frame, kCapacity128K, FullDiskFile());
     FAIL() << "no error";
   } catch (const EWriteError& E) {
-    EXPECT_EQ(E.Message(), "Stream write error\n\"/dev/full\". No space left on device");
+    EXPECT_EQ(E.Message(), "Stream write error\n\"" + FullDiskFile() + "\". " + FullDiskText());
   }
   EXPECT_EQ(OpenDescriptorCount(), Before);
   EXPECT_THROW(WriteLogoImage(Base, Frame, kCapacity128K, Dir.Path() + "no/logo_new.img"), EFCreateError);

@@ -163,6 +163,7 @@ TEST(SaveRgb565, ReplacesAnOlderFrameWhole) {
 }
 
 TEST(SaveRgb565, AFullDiskIsAStreamWriteErrorAndNothingStaysOpen) {
+  if (FullDiskFile().empty()) GTEST_SKIP() << "this system has no file that stands for a full disk";
   TTempDir Dir;
   WriteBytes(Dir.Path() + "p.bmp", MakeBmp(MakeSolid(320, 480, {1, 2, 3}), TBmpKind::Bits24));
   TWindowState Window;
@@ -170,10 +171,10 @@ TEST(SaveRgb565, AFullDiskIsAStreamWriteErrorAndNothingStaysOpen) {
   DrawIntoWorkBitmap(Window.WorkBitmap, Window.SourceBitmap);
   const int Before = OpenDescriptorCount();
   try {
-    SaveRgb565(Window.WorkBitmap, "/dev/full", Window.RowBuffer, Window.ScanPtr, Window.RowPtr);
+    SaveRgb565(Window.WorkBitmap, FullDiskFile(), Window.RowBuffer, Window.ScanPtr, Window.RowPtr);
     FAIL() << "no error";
   } catch (const EWriteError& E) {
-    EXPECT_EQ(E.Message(), "Stream write error\n\"/dev/full\". No space left on device");
+    EXPECT_EQ(E.Message(), "Stream write error\n\"" + FullDiskFile() + "\". " + FullDiskText());
   }
   EXPECT_EQ(OpenDescriptorCount(), Before);
 }
@@ -188,7 +189,7 @@ TEST(SaveRgb565, AFrameThatCannotBeCreatedNamesItsPath) {
     SaveRgb565(Window.WorkBitmap, Dir.Path() + "gone/tempYuanTu.bmp", Window.RowBuffer, Window.ScanPtr, Window.RowPtr);
     FAIL() << "no error";
   } catch (const EFCreateError& E) {
-    EXPECT_EQ(E.Message(), "Cannot create file \"" + Dir.Path() + "gone/tempYuanTu.bmp\". No such file or directory");
+    EXPECT_EQ(E.Message(), "Cannot create file \"" + Dir.Path() + "gone/tempYuanTu.bmp\". " + PathNotFoundText());
   }
 }
 

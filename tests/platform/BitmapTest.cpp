@@ -131,7 +131,7 @@ TEST(Bitmap, AMissingFileIsAnOpenError) {
   TTempDir Dir;
   TBitmap B;
   EXPECT_EQ(Failure(B, Dir.Path() + "missing.bmp"),
-            "Cannot open file \"" + Dir.Path() + "missing.bmp\". No such file or directory");
+            "Cannot open file \"" + Dir.Path() + "missing.bmp\". " + FileNotFoundText());
 }
 
 TEST(Bitmap, ResizingKeepsWhatStaysInsideAndBlackensTheRest) {

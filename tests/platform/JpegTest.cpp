@@ -144,7 +144,7 @@ TEST(Jpeg, AMissingFileIsAnOpenError) {
   TTempDir Dir;
   TJPEGImage J;
   EXPECT_EQ(Failure(J, Dir.Path() + "missing.jpg"),
-            "Cannot open file \"" + Dir.Path() + "missing.jpg\". No such file or directory");
+            "Cannot open file \"" + Dir.Path() + "missing.jpg\". " + FileNotFoundText());
 }
 }  // namespace
 

@@ -86,4 +86,13 @@ TEST(SaveToFile, AFolderThatCannotTakeTheFileNamesTheTarget) {
             "Cannot create file \"" + Dir.Path() + "temp/zip.exe\". Not a directory");
 }
 
+// flock is advisory: the new file takes the name while the old one stays open.
+TEST(SaveToFile, ReplacesAFileThatAnotherStreamHoldsExclusively) {
+  TTempDir Dir;
+  WriteBytes(Dir.Path() + "zip.exe", TBytes(10, 1));
+  TFileStream Holder(Dir.Path() + "zip.exe", fmOpenRead | fmShareExclusive);
+  TBytesStream(TBytes(20, 2)).SaveToFile(Dir.Path() + "zip.exe");
+  EXPECT_EQ(ReadBytes(Dir.Path() + "zip.exe"), TBytes(20, 2));
+}
+
 }  // namespace

@@ -49,7 +49,7 @@ TEST(FileStream, RelativeNamesAreReportedInFull) {
   ASSERT_TRUE(SetCurrentDir(Dir.Path()));
   const std::string M = MessageOf([] { TFileStream F("./temp/x.gz", fmOpenRead); });
   SetCurrentDir(Old);
-  EXPECT_EQ(M, "Cannot open file \"" + Dir.Path() + "temp/x.gz\". No such file or directory");
+  EXPECT_EQ(M, "Cannot open file \"" + Dir.Path() + "temp/x.gz\". " + PathNotFoundText());
 }
 
 TEST(FileStream, ExclusiveOpenKeepsOthersOut) {
@@ -135,14 +135,6 @@ TEST_P(NotAFileTest, EveryReaderIsRefusedAtOnce) {
 INSTANTIATE_TEST_SUITE_P(Folder, NotAFileTest,
                          testing::Values(TNotAFile{"Directory", MakeDirectory, "这是一个文件夹，不是普通文件"}),
                          [](const testing::TestParamInfo<TNotAFile>& I) { return std::string(I.param.Name); });
-
-TEST(SaveToFile, ReplacesAFileThatAnotherStreamHoldsExclusively) {
-  TTempDir Dir;
-  WriteBytes(Dir.Path() + "zip.exe", TBytes(10, 1));
-  TFileStream Holder(Dir.Path() + "zip.exe", fmOpenRead | fmShareExclusive);
-  TBytesStream(TBytes(20, 2)).SaveToFile(Dir.Path() + "zip.exe");
-  EXPECT_EQ(ReadBytes(Dir.Path() + "zip.exe"), TBytes(20, 2));
-}
 
 TEST(ResourceStream, AMissingResourceIsNamedAsSpelt) {
   // This test program embeds no data files.

@@ -6,11 +6,9 @@
 #include "Exceptions.h"
 #include "embedded_test_support.h"
 
-#include <QFile>
-#include <QString>
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -21,13 +19,7 @@ using u830::test::le16;
 using u830::test::le32;
 using u830::test::readDiskFile;
 using u830::test::readEmbedded;
-using u830::test::readQtFile;
-
-TEST(EmbeddedFiles, ResourceInitialiserIsLinkedFromTheStaticLibrary) {
-  // Nothing here calls Q_INIT_RESOURCE: the files must be there all the same.
-  EXPECT_TRUE(QFile::exists(":/FILE/LOGO_NEW"));
-  EXPECT_TRUE(QFile::exists(":/glyph/arrow.bmp"));
-}
+using u830::test::readEmbeddedGlyph;
 
 class EmbeddedFile : public ::testing::TestWithParam<TEmbeddedFileSource> {};
 
@@ -52,20 +44,19 @@ TEST(EmbeddedFiles, TheListHoldsTheNineFiles) {
 INSTANTIATE_TEST_SUITE_P(All, EmbeddedFile, ::testing::ValuesIn(kEmbeddedFiles),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// The system's own executables: ELF on Linux, "MZ" on Windows.
 TEST(EmbeddedFiles, ProgramsAreRealExecutablesNotLinks) {
   for (const char* name : {"GZIP", "ZIP"}) {
     const std::string program = readEmbedded(name);
-    EXPECT_EQ(program.substr(0, 4),
-              "\x7F"
-              "ELF")
-        << name;
+    const std::string magic = U830_PROGRAM_MAGIC;
+    EXPECT_EQ(program.substr(0, magic.size()), magic) << name;
     EXPECT_GT(program.size(), 10000u) << name;
   }
 }
 
 struct Lookup {
   const char* name;
-  const char* path;  // "" for a name that must give no path
+  const char* path;  // after the system's prefix; "" for a name that must give no path
   bool found;
 };
 
@@ -75,8 +66,14 @@ class EmbeddedFileLookup : public ::testing::TestWithParam<Lookup> {};
 
 TEST_P(EmbeddedFileLookup, IgnoresTheCaseOfLetters) {
   const std::string path = EmbeddedFilePath(GetParam().name);
-  EXPECT_EQ(path, GetParam().path);
-  EXPECT_EQ(!path.empty() && QFile::exists(QString::fromStdString(path)), GetParam().found);
+  // Windows' resource lookup folds more letters than a to z, so that backend names no file for a
+  // name beyond ASCII at all.
+  const std::string name = GetParam().name;
+  const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (U830_NON_ASCII_NAMES_HAVE_NO_PATH && !ascii)
+    EXPECT_EQ(path, "");
+  else
+    EXPECT_EQ(path, *GetParam().path ? U830_EMBEDDED_PATH_PREFIX + std::string(GetParam().path) : "");
   bool read = true;
   try {
     TResourceStream stream(GetParam().name, "FILE");
@@ -87,14 +84,12 @@ TEST_P(EmbeddedFileLookup, IgnoresTheCaseOfLetters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, EmbeddedFileLookup,
-                         ::testing::Values(Lookup{"MengHu", ":/FILE/MENGHU", true},
-                                           Lookup{"logo_new", ":/FILE/LOGO_NEW", true},
-                                           Lookup{"version128", ":/FILE/VERSION128", true},
-                                           Lookup{"readme", ":/FILE/README", true}, Lookup{"gzip", ":/FILE/GZIP", true},
-                                           Lookup{"Zip", ":/FILE/ZIP", true}, Lookup{"Supk", ":/FILE/SUPK", true},
-                                           Lookup{"version512", ":/FILE/VERSION512", false},
+                         ::testing::Values(Lookup{"MengHu", "MENGHU", true}, Lookup{"logo_new", "LOGO_NEW", true},
+                                           Lookup{"version128", "VERSION128", true}, Lookup{"readme", "README", true},
+                                           Lookup{"gzip", "GZIP", true}, Lookup{"Zip", "ZIP", true},
+                                           Lookup{"Supk", "SUPK", true}, Lookup{"version512", "VERSION512", false},
                                            // Only a-z are folded: a dotless ı must not turn into I.
-                                           Lookup{"readme\u0131", ":/FILE/README\u0131", false}, Lookup{"", "", false},
+                                           Lookup{"readme\u0131", "README\u0131", false}, Lookup{"", "", false},
                                            Lookup{"../glyph/arrow.bmp", "", false}, Lookup{"..\\glyph", "", false}));
 
 TEST(EmbeddedFiles, TemplatePackageIsAZip) {
@@ -149,7 +144,7 @@ TEST(SamplePicture, IsA320By480BaselineJfifAt96Dpi) {
 
 // The buttons' glyph: 32 x 16, 4 bits, the two arrows, olive in the bottom-left corner.
 TEST(ArrowGlyph, IsA16ColourBitmapOfTwoArrows) {
-  const std::string bmp = readQtFile(QStringLiteral(":/glyph/arrow.bmp"));
+  const std::string bmp = readEmbeddedGlyph();
   ASSERT_GE(bmp.size(), 118u);
   EXPECT_EQ(bmp.substr(0, 2), "BM");
   EXPECT_EQ(le32(bmp, 2), bmp.size());

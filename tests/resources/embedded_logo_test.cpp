@@ -1,11 +1,7 @@
 // The base logo image and the template logo image: their OGOL images, checked with the real
-// gzip, their 0xFF fill and the regions they share.
+// gzip (zlib on Windows), their 0xFF fill and the regions they share.
 
 #include "embedded_test_support.h"
-
-#include <QByteArray>
-#include <QProcess>
-#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -19,29 +15,6 @@ using u830::test::readEmbedded;
 
 constexpr size_t kImageSize = 262144;
 constexpr size_t kFrameBytes = 320 * 480 * 2;
-
-struct Inflated {
-  bool ok = false;
-  size_t size = 0;
-  std::string error;
-};
-
-// gzip -dc on exactly the member's bytes: it checks the CRC and the length in the trailer.
-Inflated inflateWithGzip(const std::string& member) {
-  QProcess gzip;
-  gzip.start(QStringLiteral(U830_GZIP_FILE), {QStringLiteral("-dc")});
-  if (!gzip.waitForStarted()) return {false, 0, "gzip did not start"};
-  gzip.write(member.data(), static_cast<qint64>(member.size()));
-  gzip.closeWriteChannel();
-  QByteArray out;
-  while (gzip.state() != QProcess::NotRunning) {
-    gzip.waitForReadyRead(10000);
-    out += gzip.readAllStandardOutput();
-  }
-  out += gzip.readAllStandardOutput();
-  const bool ok = gzip.exitStatus() == QProcess::NormalExit && gzip.exitCode() == 0;
-  return {ok, static_cast<size_t>(out.size()), gzip.readAllStandardError().toStdString()};
-}
 
 // Checks one OGOL image at `offset` whose slot, fill included, ends before `end`.
 void expectOgolImage(const std::string& image, size_t offset, size_t end) {
@@ -61,7 +34,7 @@ void expectOgolImage(const std::string& image, size_t offset, size_t end) {
   // The trailer ends exactly at the stored length.
   EXPECT_EQ(le32(member, length - 4), kFrameBytes);
 
-  const Inflated frame = inflateWithGzip(member);
+  const u830::test::Inflated frame = u830::test::inflateWithReference(member);
   EXPECT_TRUE(frame.ok) << frame.error;
   EXPECT_EQ(frame.size, kFrameBytes);
 

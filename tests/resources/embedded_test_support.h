@@ -2,9 +2,6 @@
 
 #include "Classes.h"
 
-#include <QFile>
-#include <QString>
-
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -19,18 +16,23 @@ inline std::string readEmbedded(const char* name) {
   return std::string(reinterpret_cast<const char*>(file.Memory()), static_cast<size_t>(file.Size()));
 }
 
-inline std::string readQtFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot open " + path.toStdString());
-  const QByteArray data = file.readAll();
-  return std::string(data.constData(), static_cast<size_t>(data.size()));
-}
-
 inline std::string readDiskFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open " + path);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// What each system reads differently (posix/ or win32/EmbeddedSystem.cpp): the buttons' glyph
+// as the toolkit finds it, a gzip member inflated by the reference (the real gzip on Linux,
+// zlib on Windows), GBK decoded by the reference (iconv; code page 936).
+std::string readEmbeddedGlyph();
+struct Inflated {
+  bool ok = false;
+  size_t size = 0;
+  std::string error;
+};
+Inflated inflateWithReference(const std::string& member);
+std::string gbkToUtf8(const std::string& gbk);
 
 // Little-endian numbers, byte by byte.
 inline unsigned le16(const std::string& s, size_t at) {

@@ -1,12 +1,8 @@
 // The texts the program writes into every package: the version descriptions byte for byte,
-// the readme line by line after decoding it from GBK with glibc's iconv.
+// the readme line by line after decoding it from GBK (glibc's iconv; code page 936 on Windows).
 
 #include "WebLinks.h"
 #include "embedded_test_support.h"
-
-#include <iconv.h>
-
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -77,22 +73,7 @@ std::map<std::string, std::string> readWeblinks() {
   return links;
 }
 
-std::string gbkToUtf8(const std::string& gbk) {
-  using Handle = std::unique_ptr<void, decltype(&iconv_close)>;
-  const Handle cd(iconv_open("UTF-8", "GBK"), &iconv_close);
-  if (cd.get() == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv has no GBK");
-  std::string in = gbk;
-  std::string out(gbk.size() * 2 + 16, '\0');
-  char* inp = in.data();
-  size_t inLeft = in.size();
-  char* outp = out.data();
-  size_t outLeft = out.size();
-  if (iconv(cd.get(), &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1))
-    throw std::runtime_error("not GBK at byte " + std::to_string(in.size() - inLeft) + " (errno " +
-                             std::to_string(errno) + ")");
-  out.resize(out.size() - outLeft);
-  return out;
-}
+using u830::test::gbkToUtf8;
 
 std::vector<std::string> splitCrLf(const std::string& text) {
   std::vector<std::string> lines;

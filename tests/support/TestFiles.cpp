@@ -14,8 +14,9 @@ TTempDir::TTempDir() {
   for (int Attempt = 0; Attempt < 100; ++Attempt) {
     const fs::path Candidate = Base / ("u830logo-test-" + std::to_string(Random() % 100000000u));
     if (fs::create_directory(Candidate)) {
-      FPath = U8String(Candidate);
-      FPath += static_cast<char>(fs::path::preferred_separator);
+      // Our names separate folders with '/' on every system, as the platform's own do.
+      const std::u8string Generic = Candidate.generic_u8string();
+      FPath = std::string(Generic.begin(), Generic.end()) + "/";
       return;
     }
   }

@@ -18,7 +18,7 @@ public:
   ~TTempDir();
   TTempDir(const TTempDir&) = delete;
   TTempDir& operator=(const TTempDir&) = delete;
-  // UTF-8, with a trailing separator.
+  // UTF-8, folders separated by '/', with a trailing '/'.
   const std::string& Path() const { return FPath; }
 
 private:
@@ -42,7 +42,12 @@ TBytes PseudoRandomBytes(std::size_t Count, std::uint32_t Seed);
 std::string FileNotFoundText();
 std::string PathNotFoundText();
 
-// The folder that holds the running test program, with its trailing separator; the build puts
+// A file that takes no byte, as a full disk ("/dev/full"; under Wine its Z: path; "" where the
+// system has none), and the system's words for the refused write.
+std::string FullDiskFile();
+std::string FullDiskText();
+
+// The folder that holds the running test program, with its trailing '/'; the build puts
 // the stand-in program and the real tools there.
 std::string TestProgramDir();
 

@@ -36,7 +36,7 @@ fs::path FromUtf8(const std::string& S) { return fs::path(std::u8string(S.begin(
 // Argument N as the C runtime gave it to main, in the system's code page.
 fs::path NativeArgument(int Argc, char** Argv, int N, const std::string& Suffix) {
   if (N < 1 || N >= Argc) Fail("no argument " + std::to_string(N));
-  return fs::path(std::string(Argv[N]) + (Suffix == "-" ? "" : Suffix));
+  return NativeArgumentPath(std::string(Argv[N]) + (Suffix == "-" ? "" : Suffix));
 }
 
 void ReadStdinToEnd() {

@@ -143,5 +143,8 @@ TBytes ReferenceGzip(const TBytes& Data, const char* Options) {
 std::string RealGzipProgram() { return "/usr/bin/gzip"; }
 std::string RealZipProgram() { return "/usr/bin/zip"; }
 
+std::string FullDiskFile() { return "/dev/full"; }
+std::string FullDiskText() { return "No space left on device"; }
+
 std::string FileNotFoundText() { return "No such file or directory"; }
 std::string PathNotFoundText() { return "No such file or directory"; }

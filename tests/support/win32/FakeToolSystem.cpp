@@ -29,6 +29,13 @@ std::vector<std::string> Utf8Arguments(int, char**) {
   return R;
 }
 
+std::filesystem::path NativeArgumentPath(const std::string& Argument) {
+  const int N = ::MultiByteToWideChar(CP_ACP, 0, Argument.data(), static_cast<int>(Argument.size()), nullptr, 0);
+  std::wstring W(static_cast<std::size_t>(N), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, Argument.data(), static_cast<int>(Argument.size()), W.data(), N);
+  return W;
+}
+
 bool HoldLock(const std::filesystem::path& File) {
   // No sharing at all: every other opener fails until this program ends.
   const HANDLE H = ::CreateFileW(File.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,

@@ -104,7 +104,7 @@ int OpenDescriptorCount() {
 std::string TestProgramDir() {
   std::wstring Name(32768, L'\0');
   Name.resize(::GetModuleFileNameW(nullptr, Name.data(), static_cast<DWORD>(Name.size())));
-  return Utf8(std::filesystem::path(Name).parent_path().wstring()) + "\\";
+  return Utf8(std::filesystem::path(Name).parent_path().generic_wstring()) + "/";
 }
 
 struct TLockHolder::TChild {
@@ -176,6 +176,15 @@ TBytes ReferenceGzip(const TBytes& Data, const char* Options) {
 
 std::string RealGzipProgram() { return TestProgramDir() + "gzip.exe"; }
 std::string RealZipProgram() { return TestProgramDir() + "zip.exe"; }
+
+// Wine shows the Linux file system as drive Z:, /dev/full included; Windows itself has no such
+// file.
+std::string FullDiskFile() {
+  const HMODULE Ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  const bool UnderWine = Ntdll && ::GetProcAddress(Ntdll, "wine_get_version");
+  return UnderWine ? "Z:/dev/full" : "";
+}
+std::string FullDiskText() { return SystemErrorText(ERROR_DISK_FULL); }
 
 std::string FileNotFoundText() { return SystemErrorText(ERROR_FILE_NOT_FOUND); }
 std::string PathNotFoundText() { return SystemErrorText(ERROR_PATH_NOT_FOUND); }

@@ -1,0 +1,26 @@
+#!/bin/bash
+# ctest's fixture for the Windows test programs: "start" keeps one Wine server running for the
+# prefix in WINEPREFIX (made on first use), "stop" ends it. A server started for every test
+# program costs seconds each; its standard streams must not be ctest's pipes, or ctest waits
+# for the server to end.
+set -u
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+case "${1:-}" in
+  start)
+    mkdir -p "$WINEPREFIX"
+    wineserver -p </dev/null >/dev/null 2>&1
+    [ -f "$WINEPREFIX/system.reg" ] || wine wineboot -i </dev/null >/dev/null 2>&1
+    # The server answers once it runs: a second "-p" finds it there.
+    wineserver -p </dev/null >/dev/null 2>&1 || true
+    ;;
+  stop)
+    wineserver -k </dev/null >/dev/null 2>&1
+    wineserver -w </dev/null >/dev/null 2>&1
+    ;;
+  *)
+    echo "usage: $0 start|stop" >&2
+    exit 2
+    ;;
+esac
+exit 0
