@@ -27,17 +27,9 @@ TEST(RunProgramWin32, AProgramPathAndArgumentsWithSpacesChineseQuotesAndBackslas
   ASSERT_TRUE(ForceDirectories(Dir.Path() + "程序 目录"));
   const std::string Program = Dir.Path() + "程序 目录/gzip 工具.exe";
   InstallFakeTool(Program, "args " + Dir.Path() + "args.txt\n");
-  const std::vector<std::string> Args = {"-fkq9",
-                                         "a b",
-                                         "猛虎 图片.bmp",
-                                         "say \"hi\"",
-                                         "trailing\\",
-                                         "space and trailing\\",
-                                         "two\\\\",
-                                         "\\\"already\\\"",
-                                         "",
-                                         "tab\there",
-                                         "C:\\dir with space\\"};
+  const std::vector<std::string> Args = {
+      "-fkq9",           "a b", "猛虎 图片.bmp", "say \"hi\"",          "trailing\\", "space and trailing\\", "two\\\\",
+      "\\\"already\\\"", "",    "tab\there",     "C:\\dir with space\\"};
   RunProgram(Program, Args);
   EXPECT_EQ(Lines(ReadBytes(Dir.Path() + "args.txt")), Args);
 }
