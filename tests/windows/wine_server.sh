@@ -10,9 +10,13 @@ case "${1:-}" in
   start)
     mkdir -p "$WINEPREFIX"
     wineserver -p </dev/null >/dev/null 2>&1
-    [ -f "$WINEPREFIX/system.reg" ] || wine wineboot -i </dev/null >/dev/null 2>&1
-    # The server answers once it runs: a second "-p" finds it there.
-    wineserver -p </dev/null >/dev/null 2>&1 || true
+    # Makes the prefix on first use, and starts Wine's services with streams that are not
+    # ctest's: they live as long as the server.
+    if [ -f "$WINEPREFIX/system.reg" ]; then
+      wine wineboot </dev/null >/dev/null 2>&1
+    else
+      wine wineboot -i </dev/null >/dev/null 2>&1
+    fi
     ;;
   stop)
     wineserver -k </dev/null >/dev/null 2>&1
