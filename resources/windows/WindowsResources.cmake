@@ -47,19 +47,11 @@ function(u830_add_windows_resources target)
 endfunction()
 
 # Registers the test TARGET_imports: the import table of TARGET's program file names only DLLs
-# that every Windows from 7 on has (tests/windows/imports_test.sh). Further arguments narrow
-# the allowed DLLs; without them the window program's set is allowed: the base services,
-# windows, painting, the open dialog, the common controls, the shell (web links), the
-# registry and security services, COM (which the shell's dialogs need), transparent bitmaps,
-# and the C runtime that mingw-w64 builds on.
+# that every Windows from 7 on has; tests/windows/imports_test.sh lists them and says why each
+# is there. Further arguments narrow the allowed DLLs to those named (KERNEL32.dll ...).
 function(u830_add_import_test target)
-  set(allowed ${ARGN})
-  if(NOT allowed)
-    set(allowed KERNEL32.dll USER32.dll GDI32.dll COMDLG32.dll COMCTL32.dll SHELL32.dll ADVAPI32.dll
-      ole32.dll MSIMG32.dll msvcrt.dll)
-  endif()
   find_program(U830_BASH bash REQUIRED)
   add_test(NAME ${target}_imports
     COMMAND ${U830_BASH} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../../tests/windows/imports_test.sh
-      $<TARGET_FILE:${target}> ${allowed})
+      $<TARGET_FILE:${target}> ${ARGN})
 endfunction()
