@@ -60,7 +60,8 @@ def draw(size):
     body = box(*lay["body"], radius=lay["radius"])
     # Colours are painted over the body's own colour, so that the edge pixels, which get
     # their softness from alpha, keep the body's colour and no dark fringe.
-    canvas = Canvas(size, size, background=RIM if lay["rim"] else BODY)
+    # Without room for a rim, a lighter body keeps the phone apart from a dark taskbar.
+    canvas = Canvas(size, size, background=RIM if lay["rim"] else mix(BODY, RIM, 0.45))
     mask = Canvas(size, size, background=(0, 0, 0))
     mask.paint(body, (255, 255, 255))
     if lay["rim"]:
