@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <utility>
 
 std::int64_t TStream::Size() {
@@ -103,14 +102,14 @@ void TCustomMemoryStream::SaveToFile(const std::string& FileName, bool Executabl
   // never write into each other's temporary file.
   static std::atomic<unsigned> Serial{0};
   const std::string Temporary =
-      FileName + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++Serial) + ".tmp";
+      FileName + "." + std::to_string(CurrentProcessId()) + "-" + std::to_string(++Serial) + ".tmp";
   try {
     {
       TFileStream File(Temporary, fmCreate);
       File.WriteBuffer(FData.data(), static_cast<std::int64_t>(FData.size()));
     }
     if (Executable && !SetExecutable(Temporary)) {
-      const int Err = errno;
+      const int Err = GetLastOSError();
       throw EFCreateError(ExpandFileName(FileName), Err);
     }
     RenameFile(Temporary, FileName);
