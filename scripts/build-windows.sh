@@ -21,7 +21,8 @@ bash scripts/install-deps.sh
 bash scripts/build-windows-deps.sh
 cmake --preset windows >/dev/null
 if ! cmake --build --preset windows --target u830logo; then
-  backend=$(sed -n 's/^U830_TOOLKIT_BACKEND:[A-Z]*=//p' build/windows/CMakeCache.txt 2>/dev/null || true)
+  # U830_PLATFORM_BACKEND is "system;toolkit"; without the toolkit's folder there is no program.
+  backend=$(sed -n 's/^U830_PLATFORM_BACKEND:[A-Z]*=[^;]*;//p' build/windows/CMakeCache.txt 2>/dev/null || true)
   if [ -n "$backend" ] && [ ! -f "src/platform/$backend/CMakeLists.txt" ]; then
     fail "u830logo.exe cannot be built yet: the window toolkit's Windows backend (src/platform/$backend/) is missing"
   fi
