@@ -66,4 +66,25 @@ TEST(SaveToFileWin32, AFileThatAnotherStreamHoldsExclusivelyStaysAndTheErrorSays
   EXPECT_EQ(FilesIn(Dir.Path()), std::vector<std::string>{"zip.exe"});
 }
 
+// Names that are no disk file: a reader must be refused at once, never wait on them.
+std::string MakeDeviceName(const TTempDir& Dir) { return Dir.Path() + "nul.jpg"; }  // NUL, in any folder
+std::string MakePipe(const TTempDir& Dir) {
+  const std::string Name = "//./pipe/u830logo-" + ExtractFileName(Dir.Path().substr(0, Dir.Path().size() - 1));
+  // One listening instance for each open the test makes; they stay until the program ends.
+  for (int I = 0; I < 8; ++I)
+    if (CreateNamedPipeA(Name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES, 0, 0, 0,
+                         nullptr) == INVALID_HANDLE_VALUE)
+      return "";
+  return Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(NotRegular, NotAFileTest,
+                         testing::Values(TNotAFile{"Device", MakeDeviceName, "这是一个设备，不是普通文件"}),
+                         [](const testing::TestParamInfo<TNotAFile>& I) { return std::string(I.param.Name); });
+// The pipe is refused with the right reason, but the message names it "Z:/pipe/..." (the
+// ExpandFileName fault that SysUtilsWin32Test.cpp shows). Enable once mended.
+INSTANTIATE_TEST_SUITE_P(DISABLED_NotRegularPipe, NotAFileTest,
+                         testing::Values(TNotAFile{"Pipe", MakePipe, "这是一个管道，不是普通文件"}),
+                         [](const testing::TestParamInfo<TNotAFile>& I) { return std::string(I.param.Name); });
+
 }  // namespace
