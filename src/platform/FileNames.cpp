@@ -29,18 +29,42 @@ std::string ChangeFileExt(std::string_view FileName, std::string_view Extension)
   return std::string(Stem) + std::string(Extension);
 }
 
+namespace {
+std::filesystem::path PathOf(std::string_view Utf8) {
+  return std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t*>(Utf8.data()), Utf8.size()));
+}
+
+std::string Utf8Of(const std::filesystem::path& P) {
+  const std::u8string Generic = P.generic_u8string();
+  return std::string(Generic.begin(), Generic.end());
+}
+}  // namespace
+
 std::string ExpandFileName(std::string_view FileName) {
   // Our names are UTF-8 whatever the system's narrow code page, and '/' separates them: a
   // Windows path comes back as "C:/dir/name", which the functions above take apart.
-  std::filesystem::path P(std::u8string_view(reinterpret_cast<const char8_t*>(FileName.data()), FileName.size()));
+  // Where the system also separates with '\\' (Windows), it becomes '/'; the library's own
+  // generic form would also merge the two slashes that begin a network name.
+  std::string Name(FileName);
+  if (std::filesystem::path::preferred_separator != '/')
+    for (char& C : Name)
+      if (C == static_cast<char>(std::filesystem::path::preferred_separator)) C = '/';
+  // A network share ("//server/share/...") or a device or pipe ("//./pipe/...") is absolute
+  // wherever it is used, though not every library knows that; its root stays as it stands.
+  if (Name.size() > 2 && Name.compare(0, 2, "//") == 0 && Name[2] != '/') {
+    const std::size_t RootEnd = Name.find('/', 2);
+    if (RootEnd == std::string::npos) return Name;
+    const std::string Rest = Utf8Of(PathOf(Name.substr(RootEnd + 1)).lexically_normal());
+    return Name.substr(0, RootEnd) + (Rest == "." ? "" : "/" + Rest);
+  }
+  std::filesystem::path P = PathOf(Name);
   if (P.is_relative()) {
     // An unreachable current directory leaves the name relative, as "." would.
     std::error_code Ec;
     const std::filesystem::path Here = std::filesystem::current_path(Ec);
     if (!Ec) P = Here / P;
   }
-  const std::u8string Normal = P.lexically_normal().generic_u8string();
-  return std::string(Normal.begin(), Normal.end());
+  return Utf8Of(P.lexically_normal());
 }
 
 std::string UpperCase(std::string_view S) {

@@ -79,12 +79,8 @@ std::string MakePipe(const TTempDir& Dir) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NotRegular, NotAFileTest,
-                         testing::Values(TNotAFile{"Device", MakeDeviceName, "这是一个设备，不是普通文件"}),
-                         [](const testing::TestParamInfo<TNotAFile>& I) { return std::string(I.param.Name); });
-// The pipe is refused with the right reason, but the message names it "Z:/pipe/..." (the
-// ExpandFileName fault that SysUtilsWin32Test.cpp shows). Enable once mended.
-INSTANTIATE_TEST_SUITE_P(DISABLED_NotRegularPipe, NotAFileTest,
-                         testing::Values(TNotAFile{"Pipe", MakePipe, "这是一个管道，不是普通文件"}),
+                         testing::Values(TNotAFile{"Device", MakeDeviceName, "这是一个设备，不是普通文件"},
+                                         TNotAFile{"Pipe", MakePipe, "这是一个管道，不是普通文件"}),
                          [](const testing::TestParamInfo<TNotAFile>& I) { return std::string(I.param.Name); });
 
 }  // namespace

@@ -21,9 +21,7 @@ INSTANTIATE_TEST_SUITE_P(Drives, ExpandFileNameWin32,
                          testing::Values(TExpandCase{"C:\\pics\\..\\猛虎.jpg", "C:/猛虎.jpg"},
                                          TExpandCase{"C:/pics/./a b.bmp", "C:/pics/a b.bmp"}));
 
-// Known fault, left to the owner of FileNames.cpp: ExpandFileName takes "//server/share/..."
-// for a name relative to the current drive and gives "Z:/server/share/...". Enable once mended.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Shares, ExpandFileNameWin32,
+INSTANTIATE_TEST_SUITE_P(Shares, ExpandFileNameWin32,
                          testing::Values(TExpandCase{"\\\\server\\share\\pics\\a.jpg", "//server/share/pics/a.jpg"},
                                          TExpandCase{"//server/share/a.jpg", "//server/share/a.jpg"},
                                          TExpandCase{"//./pipe/u830", "//./pipe/u830"}));
