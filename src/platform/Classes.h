@@ -124,8 +124,9 @@ public:
 // which TResourceStream and the tests use. The files are stored under upper-case names, so the
 // case of a-z does not matter ("Supk" finds SUPK); other characters are kept, so such a name
 // simply finds nothing. "" for a name that can name no file: an empty one or one holding a path
-// separator. Over Qt's resource system (posix backend) the path is ":/FILE/<NAME>"; as a
-// Windows resource (win32 backend) it is the resource's name, "<NAME>", of type "FILE".
+// separator, and on Windows one holding anything but ASCII or starting with '#' (a number
+// there). Over Qt's resource system (posix backend) the path is ":/FILE/<NAME>"; as a Windows
+// resource (win32 backend) it is the resource's name, "<NAME>", of type "FILE".
 std::string EmbeddedFilePath(std::string_view Name);
 
 // An embedded data file, found by EmbeddedFilePath.
