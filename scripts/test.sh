@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the Windows build's libraries and
 # tools under Wine, then the normal build, then the sanitizer build (AddressSanitizer and
-# UndefinedBehaviorSanitizer).
+# UndefinedBehaviorSanitizer), then the Windows build, whose test programs run under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The program and the tests handle Chinese file names and window titles; a bare system sets
@@ -15,7 +15,7 @@ bash scripts/build-windows-deps.sh
 for check in check_wine tools_test toolchain_check; do
   bash "tests/windows/$check.sh"
 done
-for preset in default asan; do
+for preset in default asan windows; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
   ctest --preset "$preset"

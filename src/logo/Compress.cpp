@@ -7,7 +7,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <new>
 #include <vector>
 
@@ -125,7 +124,7 @@ std::unique_ptr<TFileStream> CompressFrame(const std::string& GzipProgram, const
   const std::string Compressed = CompressedFramePath(RawFramePath);
   // A frame of an earlier run must never stand in for this one, should gzip fail.
   if (!DeleteFile(Compressed)) {
-    const int Err = errno;
+    const int Err = GetLastOSError();
     if (FileExists(Compressed) || DirectoryExists(Compressed))
       throw EOSError("无法删除上次留下的压缩文件 \"" + ExpandFileName(Compressed) + "\"。" + SysErrorMessage(Err));
   }

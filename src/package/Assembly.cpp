@@ -49,34 +49,49 @@ const std::string kTemplate;
   throw EPackageError(Package, What);
 }
 
-std::string ZipErrorText(int Code) {
-  zip_error_t E;
-  zip_error_init_with_code(&E, Code);
-  const std::string Why = zip_error_strerror(&E);
-  zip_error_fini(&E);
-  return Why;
-}
-
-// The embedded template package, read by libzip straight from the program's data.
-class TTemplatePackage {
+// An archive that libzip reads from bytes in memory: the embedded template package, or a
+// package read whole through the platform's file stream, so that its name is the platform's
+// to interpret (UTF-8 on Linux, UTF-16 on Windows) and not libzip's.
+class TArchiveInMemory {
 public:
-  TTemplatePackage() : FData("Supk", "file") {
-    zip_error_t Error;
-    zip_error_init(&Error);
-    zip_source_t* Source = zip_source_buffer_create(FData.Memory(), static_cast<zip_uint64_t>(FData.Size()), 0, &Error);
+  TArchiveInMemory(std::unique_ptr<TCustomMemoryStream> Data, int Flags) : FData(std::move(Data)) {
+    zip_error_init(&FError);
+    zip_source_t* Source =
+        zip_source_buffer_create(FData->Memory(), static_cast<zip_uint64_t>(FData->Size()), 0, &FError);
     if (Source) {
-      FArchive.reset(zip_open_from_source(Source, ZIP_RDONLY | ZIP_CHECKCONS, &Error));
+      FArchive.reset(zip_open_from_source(Source, Flags, &FError));
       if (!FArchive) zip_source_free(Source);
     }
-    const std::string Why = zip_error_strerror(&Error);
-    zip_error_fini(&Error);
-    if (!FArchive) Refuse(kTemplate, "无法作为 zip 打开（" + Why + "）");
   }
+  ~TArchiveInMemory() { zip_error_fini(&FError); }
+  TArchiveInMemory(const TArchiveInMemory&) = delete;
+  TArchiveInMemory& operator=(const TArchiveInMemory&) = delete;
+
   zip_t* Archive() const { return FArchive.get(); }
+  int ErrorCode() const { return zip_error_code_zip(&FError); }
+  std::string ErrorText() { return zip_error_strerror(&FError); }
 
 private:
-  TResourceStream FData;  // declared first, so it outlives FArchive, which reads from it
+  std::unique_ptr<TCustomMemoryStream> FData;  // declared first, so it outlives FArchive, which reads from it
+  zip_error_t FError;
   TZip FArchive;
+};
+
+// The embedded template package.
+class TTemplatePackage : public TArchiveInMemory {
+public:
+  TTemplatePackage() : TArchiveInMemory(std::make_unique<TResourceStream>("Supk", "file"), ZIP_RDONLY | ZIP_CHECKCONS) {
+    if (!Archive()) Refuse(kTemplate, "无法作为 zip 打开（" + ErrorText() + "）");
+  }
+};
+
+std::vector<std::uint8_t> ReadFile(const std::string& Path);
+
+// A package on disk, read whole; Archive() is null when libzip cannot open it.
+class TPackageFile : public TArchiveInMemory {
+public:
+  TPackageFile(const std::string& Package, int Flags)
+      : TArchiveInMemory(std::make_unique<TBytesStream>(ReadFile(Package)), ZIP_RDONLY | Flags) {}
 };
 
 zip_stat_t StatEntry(zip_t* Archive, const std::string& Package, const std::string& Name) {
@@ -199,30 +214,30 @@ void VerifyPackage(const RunPaths& Paths, const std::string& Package, const std:
                                    ExtractFileName(Paths.PictureCopy), CapacityLabel + ".txt"})
     Expected.push_back(Added);
 
-  int Error = 0;
-  TZip Archive(zip_open(Package.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &Error));
-  if (!Archive && Error == ZIP_ER_EXISTS) {
+  TPackageFile File(Package, ZIP_CHECKCONS);
+  zip_t* Archive = File.Archive();
+  if (!Archive && File.ErrorCode() == ZIP_ER_EXISTS) {
     // The consistency check stops at a name met twice; opened without it, the scan names it.
-    int Ignored = 0;
-    if (TZip Lax{zip_open(Package.c_str(), ZIP_RDONLY, &Ignored)}) CheckEntryNames(Lax.get(), Package, Expected);
+    TPackageFile Lax(Package, 0);
+    if (Lax.Archive()) CheckEntryNames(Lax.Archive(), Package, Expected);
   }
-  if (!Archive) throw EPackageError(Package, "无法作为 zip 打开（" + ZipErrorText(Error) + "）");
+  if (!Archive) throw EPackageError(Package, "无法作为 zip 打开（" + File.ErrorText() + "）");
   const TTemplatePackage Template;
 
-  CheckEntryNames(Archive.get(), Package, Expected);
-  for (const char* Name : kTemplateEntries) CheckTemplateEntry(Archive.get(), Template.Archive(), Package, Name);
+  CheckEntryNames(Archive, Package, Expected);
+  for (const char* Name : kTemplateEntries) CheckTemplateEntry(Archive, Template.Archive(), Package, Name);
 
-  if (ReadEntry(Archive.get(), Package, "logo_new.img", kLogoImageSize) != ReadFile(Paths.LogoImage))
+  if (ReadEntry(Archive, Package, "logo_new.img", kLogoImageSize) != ReadFile(Paths.LogoImage))
     throw EPackageError(Package, "logo_new.img 与 " + ExtractFileName(Paths.LogoImage) + " 不同");
-  if (ReadEntry(Archive.get(), Package, "version.xml", kVersionDescriptionSize) != ReadFile(Paths.VersionDescription))
+  if (ReadEntry(Archive, Package, "version.xml", kVersionDescriptionSize) != ReadFile(Paths.VersionDescription))
     throw EPackageError(Package, "version.xml 与 " + ExtractFileName(Paths.VersionDescription) + " 不同");
-  CheckEntryEquals(Archive.get(), Package, ExtractFileName(Paths.PictureCopy), Paths.PictureCopy);
-  CheckEntryEquals(Archive.get(), Package, CapacityLabel + ".txt", Paths.ReadmeCopy(CapacityLabel));
+  CheckEntryEquals(Archive, Package, ExtractFileName(Paths.PictureCopy), Paths.PictureCopy);
+  CheckEntryEquals(Archive, Package, CapacityLabel + ".txt", Paths.ReadmeCopy(CapacityLabel));
 }
 
 void PublishPackage(const RunPaths& Paths, const std::string& UpdatePackage, const std::string& CapacityLabel) {
   const std::string Partial = ExtractFilePath(UpdatePackage) + "." + ExtractFileName(UpdatePackage) + "." +
-                              std::to_string(GetCurrentProcessId()) + ".part";
+                              std::to_string(CurrentProcessId()) + ".part";
   try {
     {
       TFileStream Source(Paths.WorkingPackage, fmOpenRead);

@@ -4,8 +4,6 @@
 #include "Exceptions.h"
 #include "SysUtils.h"
 
-#include <cerrno>
-
 RunPaths::RunPaths(std::string Base, const std::string& PickedFile)
     : BasePath(std::move(Base)),
       WorkDir(BasePath + "temp"),
@@ -24,12 +22,13 @@ std::string RunPaths::ReadmeCopy(const std::string& Label) const { return BasePa
 std::string RunPaths::UpdatePackage(const std::string& OutputName) const { return BasePath + OutputName; }
 
 std::unique_ptr<TFileStream> LockRun(const RunPaths& Paths) {
-  // The exclusive create takes flock without waiting; the lock goes with the descriptor, so
-  // it ends with the stream on every way out of the run, and with the process if it dies.
+  // The exclusive create takes the file for this run alone without waiting (flock; no sharing
+  // on Windows); the lock goes with the open file, so it ends with the stream on every way out
+  // of the run, and with the process if it dies.
   try {
     return std::make_unique<TFileStream>(Paths.RunLock, fmCreate);
   } catch (const EFCreateError& E) {
-    if (E.ErrorCode() == EWOULDBLOCK) return nullptr;
+    if (IsSharingViolation(E.ErrorCode())) return nullptr;
     throw;
   }
 }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <utility>
 
 std::int64_t TStream::Size() {
@@ -98,22 +97,43 @@ std::int64_t TCustomMemoryStream::Seek(std::int64_t Offset, TSeekOrigin Origin) 
   return FPosition;
 }
 
+namespace {
+bool HoldsBytes(const std::string& FileName, const std::vector<std::uint8_t>& Bytes) {
+  try {
+    TFileStream File(FileName, fmOpenRead | fmShareDenyNone);
+    if (File.Size() != static_cast<std::int64_t>(Bytes.size())) return false;
+    std::vector<std::uint8_t> Held(Bytes.size());
+    File.ReadBuffer(Held.data(), static_cast<std::int64_t>(Held.size()));
+    return Held == Bytes;
+  } catch (const EStreamError&) {
+    return false;
+  }
+}
+}  // namespace
+
 void TCustomMemoryStream::SaveToFile(const std::string& FileName, bool Executable) {
   // Unique per process and call, so that two copies of the program starting in one folder
   // never write into each other's temporary file.
   static std::atomic<unsigned> Serial{0};
   const std::string Temporary =
-      FileName + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++Serial) + ".tmp";
+      FileName + "." + std::to_string(CurrentProcessId()) + "-" + std::to_string(++Serial) + ".tmp";
   try {
     {
       TFileStream File(Temporary, fmCreate);
       File.WriteBuffer(FData.data(), static_cast<std::int64_t>(FData.size()));
     }
     if (Executable && !SetExecutable(Temporary)) {
-      const int Err = errno;
+      const int Err = GetLastOSError();
       throw EFCreateError(ExpandFileName(FileName), Err);
     }
-    RenameFile(Temporary, FileName);
+    try {
+      RenameFile(Temporary, FileName);
+    } catch (const EOSError&) {
+      // Windows replaces no program file that is running: gzip.exe of another copy of this
+      // program, say. Holding the very bytes asked for, it may stay.
+      if (!HoldsBytes(FileName, FData)) throw;
+      DeleteFile(Temporary);
+    }
   } catch (const EFCreateError& E) {
     DeleteFile(Temporary);
     throw EFCreateError(ExpandFileName(FileName), E.ErrorCode());

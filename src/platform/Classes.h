@@ -51,9 +51,10 @@ enum : unsigned {
 class TFileStream : public TStream {
 public:
   // Raises EFCreateError (fmCreate) or EFOpenError with the full path and the system's reason.
-  // fmShareExclusive takes an exclusive advisory lock (flock) without waiting, so a second
-  // exclusive open fails at once with EWOULDBLOCK as its ErrorCode. Reading is refused for
-  // anything but a regular file (a folder, a pipe, a device, a socket), so no open blocks.
+  // fmCreate and fmShareExclusive hold the file for this stream alone without waiting (an
+  // exclusive flock; on Windows no sharing), so a second such open fails at once, its
+  // ErrorCode satisfying IsSharingViolation. Reading is refused for anything but a regular
+  // file (a folder, a pipe, a device, a socket), so no open blocks.
   TFileStream(const std::string& FileName, unsigned Mode);
   ~TFileStream() override;
 
@@ -70,8 +71,8 @@ protected:
 
 private:
   std::string FFileName;
-  int FHandle = -1;
-  int FWriteErrno = 0;  // of the last write that the system refused
+  std::intptr_t FHandle = -1;  // a descriptor, or a Windows handle
+  int FWriteErrno = 0;         // the system's code for the last write that it refused
 };
 
 // A file stream that gathers small writes in memory and hands them to the system in large
@@ -104,6 +105,8 @@ public:
   // to a temporary file beside it, which is renamed over FileName only once complete (and,
   // for Executable, made executable): a running program is never rewritten in place, and a
   // failed write leaves the old file as it was and no temporary behind. Errors name FileName.
+  // Where the system refuses to replace the file (Windows, for a program that is running), a
+  // file that already holds exactly these bytes is left as it is, and that is success.
   void SaveToFile(const std::string& FileName, bool Executable = false);
 
 protected:
@@ -121,7 +124,8 @@ public:
 // which TResourceStream and the tests use. The files are stored under upper-case names, so the
 // case of a-z does not matter ("Supk" finds SUPK); other characters are kept, so such a name
 // simply finds nothing. "" for a name that can name no file: an empty one or one holding a path
-// separator. Over Qt's resource system (posix backend) the path is ":/FILE/<NAME>".
+// separator. Over Qt's resource system (posix backend) the path is ":/FILE/<NAME>"; as a
+// Windows resource (win32 backend) it is the resource's name, "<NAME>", of type "FILE".
 std::string EmbeddedFilePath(std::string_view Name);
 
 // An embedded data file, found by EmbeddedFilePath.

@@ -18,8 +18,9 @@ class EStreamError : public Exception {
 public:
   explicit EStreamError(std::string Message, int ErrorCode = 0)
       : Exception(std::move(Message)), FErrorCode(ErrorCode) {}
-  // The errno behind the error where the system gave one, else 0; lets a caller tell a held
-  // lock (EWOULDBLOCK) from a missing folder, and re-raise an error under another file's name.
+  // The system's error code behind the error where it gave one (errno; GetLastError on
+  // Windows), else 0; lets a caller tell a held lock (IsSharingViolation) from a missing
+  // folder, and re-raise an error under another file's name.
   int ErrorCode() const noexcept { return FErrorCode; }
 
 private:
@@ -75,5 +76,6 @@ class EOSError : public Exception {
   using Exception::Exception;
 };
 
-// The system's text for an errno value, as strerror gives it.
+// The system's text for an error code (errno, as strerror gives it; on Windows a GetLastError
+// code, as FormatMessage gives it).
 std::string SysErrorMessage(int Errno);

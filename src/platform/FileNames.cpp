@@ -30,14 +30,17 @@ std::string ChangeFileExt(std::string_view FileName, std::string_view Extension)
 }
 
 std::string ExpandFileName(std::string_view FileName) {
-  std::filesystem::path P(FileName);
+  // Our names are UTF-8 whatever the system's narrow code page, and '/' separates them: a
+  // Windows path comes back as "C:/dir/name", which the functions above take apart.
+  std::filesystem::path P(std::u8string_view(reinterpret_cast<const char8_t*>(FileName.data()), FileName.size()));
   if (P.is_relative()) {
     // An unreachable current directory leaves the name relative, as "." would.
     std::error_code Ec;
     const std::filesystem::path Here = std::filesystem::current_path(Ec);
     if (!Ec) P = Here / P;
   }
-  return P.lexically_normal().string();
+  const std::u8string Normal = P.lexically_normal().generic_u8string();
+  return std::string(Normal.begin(), Normal.end());
 }
 
 std::string UpperCase(std::string_view S) {

@@ -27,5 +27,12 @@ void RenameFile(const std::string& OldName, const std::string& NewName);
 
 // The full path of the running program file.
 std::string ApplicationExeName();
+// The system's code for why the last system call of this thread failed (errno; GetLastError
+// on Windows), for the exceptions that name the reason.
+int GetLastOSError();
+// True for the code of an exclusive open refused because another holder has the file: the
+// run lock held by another run.
+bool IsSharingViolation(int ErrorCode);
+
 // The running program's process number, for names that must differ between two copies.
-unsigned GetCurrentProcessId();
+unsigned CurrentProcessId();

@@ -68,7 +68,11 @@ std::string ApplicationExeName() {
   return N > 0 ? std::string(Buffer.data(), static_cast<std::size_t>(N)) : std::string();
 }
 
-unsigned GetCurrentProcessId() { return static_cast<unsigned>(::getpid()); }
+int GetLastOSError() { return errno; }
+
+bool IsSharingViolation(int ErrorCode) { return ErrorCode == EWOULDBLOCK; }
+
+unsigned CurrentProcessId() { return static_cast<unsigned>(::getpid()); }
 
 std::string SysErrorMessage(int Errno) {
   char buffer[256];
