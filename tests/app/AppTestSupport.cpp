@@ -191,7 +191,7 @@ void WindowFixture::SetUp() {
   const std::string Name = testing::UnitTest::GetInstance()->current_test_info()->name();
   std::string Safe;
   for (char C : Name) Safe += (std::isalnum(static_cast<unsigned char>(C)) ? C : '_');
-  ProgramDir = fs::temp_directory_path() / ("u830-app-" + std::to_string(GetCurrentProcessId())) / Safe;
+  ProgramDir = fs::temp_directory_path() / ("u830-app-" + std::to_string(CurrentProcessId())) / Safe;
   fs::remove_all(ProgramDir);
   fs::create_directories(ProgramDir);
   Seam::Hooks H;
