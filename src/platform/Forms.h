@@ -79,6 +79,7 @@ public:
   void Guard(const std::function<void()>& Handler);
 
   struct TImpl;
+  TImpl* Impl() const { return FImpl.get(); }
 
 private:
   void Adopt(std::unique_ptr<TForm> Form);
