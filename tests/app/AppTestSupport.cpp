@@ -14,7 +14,7 @@
 fs::path U8Path(std::string_view Utf8) { return fs::path(std::u8string(Utf8.begin(), Utf8.end())); }
 
 std::string U8(const fs::path& P) {
-  const std::u8string S = P.u8string();
+  const std::u8string S = P.generic_u8string();
   return std::string(S.begin(), S.end());
 }
 
@@ -221,7 +221,7 @@ void WindowFixture::StartProgram() {
 
 void WindowFixture::CloseProgram() {
   if (!App) return;
-  Form1->Close();
+  if (Form1) Form1->Close();
   App.reset();
   Form1 = nullptr;
 }

@@ -17,7 +17,8 @@
 namespace fs = std::filesystem;
 
 // Paths and the program's UTF-8 strings: fs::path's narrow strings are the system's code page
-// on Windows, so names with Chinese characters go through these.
+// on Windows, so names with Chinese characters go through these. The program's names have '/'
+// between their parts on every platform, and so do U8's.
 fs::path U8Path(std::string_view Utf8);
 std::string U8(const fs::path& P);
 
