@@ -27,8 +27,7 @@ std::unique_ptr<TControl::TImpl> MakeImpl(TForm* Owner, TControlKind Kind, const
     Impl->Window = CreateWindowExW(ExStyle, Class, L"", WS_CHILD | WS_VISIBLE | Style, 0, 0, 0, 0, Impl->Parent,
                                    nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!Impl->Window) throw Exception("Cannot create a control of the window");
-    if (FormOf(Owner).Font)
-      SendMessageW(Impl->Window, WM_SETFONT, reinterpret_cast<WPARAM>(FormOf(Owner).Font), FALSE);
+    if (FormOf(Owner).Font) SendMessageW(Impl->Window, WM_SETFONT, reinterpret_cast<WPARAM>(FormOf(Owner).Font), FALSE);
   }
   return Impl;
 }
@@ -175,7 +174,8 @@ TControl* ControlOfWindow(HWND Window) {
   return reinterpret_cast<TControl*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
 }
 
-TControl::TControl(TForm* Owner, std::unique_ptr<TImpl> Impl) : TComponent(Owner), FForm(Owner), FImpl(std::move(Impl)) {
+TControl::TControl(TForm* Owner, std::unique_ptr<TImpl> Impl)
+    : TComponent(Owner), FForm(Owner), FImpl(std::move(Impl)) {
   Bind(*this);
 }
 
@@ -241,8 +241,7 @@ void TControl::SetFont(const TFontSpec& Font) {
 
 TFontSpec TControl::ShownFont() const {
   const LOGFONTW F = FontOf(FImpl->Window);
-  return {Narrow(F.lfFaceName), -Unscale(-F.lfHeight), ShownFontColor(),
-          F.lfWeight >= FW_BOLD ? unsigned(fsBold) : 0u};
+  return {Narrow(F.lfFaceName), -Unscale(-F.lfHeight), ShownFontColor(), F.lfWeight >= FW_BOLD ? unsigned(fsBold) : 0u};
 }
 
 void BackendApplyFontColor(TControl& Control) {
@@ -265,7 +264,8 @@ void TControl::SetCursor(TCursor Cursor) { FImpl->Cursor = Cursor; }
 TCursor TControl::ShownCursor() const {
   if (!FImpl->Window) return FImpl->Cursor;
   HCURSOR Before = ::SetCursor(nullptr);
-  SendMessageW(FImpl->Window, WM_SETCURSOR, reinterpret_cast<WPARAM>(FImpl->Window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  SendMessageW(FImpl->Window, WM_SETCURSOR, reinterpret_cast<WPARAM>(FImpl->Window),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
   HCURSOR Shown = ::SetCursor(Before);
   return Shown && Shown == LoadCursorW(nullptr, MAKEINTRESOURCEW(32649)) ? crHandPoint : crDefault;
 }
@@ -273,9 +273,7 @@ TCursor TControl::ShownCursor() const {
 bool TControl::CanFocus() const {
   return FImpl->Window && FImpl->Kind != TControlKind::Label && FImpl->Kind != TControlKind::Image;
 }
-bool TControl::TabStop() const {
-  return FImpl->Window && (GetWindowLongPtrW(FImpl->Window, GWL_STYLE) & WS_TABSTOP);
-}
+bool TControl::TabStop() const { return FImpl->Window && (GetWindowLongPtrW(FImpl->Window, GWL_STYLE) & WS_TABSTOP); }
 bool TControl::Focused() const { return FImpl->Window && GetFocus() == FImpl->Window; }
 void TControl::SetFocus() {
   if (FImpl->Window) ::SetFocus(FImpl->Window);

@@ -82,6 +82,12 @@ LRESULT FormMessage(TForm& Form, HWND Window, UINT Message, WPARAM W, LPARAM L) 
       EndPaint(Window, &Ps);
       return 0;
     }
+    case WM_PRINTCLIENT: {
+      RECT R;
+      GetClientRect(Window, &R);
+      PaintImages(Form, reinterpret_cast<HDC>(W), R);
+      return 0;
+    }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: return ControlColours(Form, reinterpret_cast<HDC>(W), reinterpret_cast<HWND>(L));
     case WM_COMMAND:
@@ -99,8 +105,7 @@ LRESULT FormMessage(TForm& Form, HWND Window, UINT Message, WPARAM W, LPARAM L) 
     case WM_CLOSE:
       Form.DoClose();
       ShowWindow(Window, SW_HIDE);
-      if (&Form == MainForm() && Application && Application->Impl() && Application->Impl()->Running)
-        PostQuitMessage(0);
+      if (&Form == MainForm() && Application && Application->Impl() && Application->Impl()->Running) PostQuitMessage(0);
       return 0;
     default: return DefWindowProcW(Window, Message, W, L);
   }
@@ -245,11 +250,10 @@ TForm::TForm() : TComponent(nullptr), FImpl(std::make_unique<TImpl>()) {
   FImpl->Brush = CreateSolidBrush(FImpl->Color);
   // Registered before the window exists: the messages of its creation find it.
   Forms.push_back(this);
-  FImpl->Window = CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, L"",
-                                  WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX |
-                                      WS_CLIPCHILDREN,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr);
+  FImpl->Window = CreateWindowExW(
+      WS_EX_CONTROLPARENT, kFormClass, L"",
+      WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_CLIPCHILDREN, CW_USEDEFAULT,
+      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!FImpl->Window) {
     Forms.erase(std::find(Forms.begin(), Forms.end(), this));
     DeleteObject(FImpl->Brush);
@@ -358,7 +362,9 @@ void TForm::Show() {
 
 void TForm::Close() { SendMessageW(FImpl->Window, WM_CLOSE, 0, 0); }
 bool TForm::Visible() const { return IsWindowVisible(FImpl->Window); }
-void TForm::Repaint() { RedrawWindow(FImpl->Window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW); }
+void TForm::Repaint() {
+  RedrawWindow(FImpl->Window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
 
 // The tab order is the order of the child windows.
 void BackendApplyTabOrder(TForm& Form, const std::vector<TControl*>& Order) {

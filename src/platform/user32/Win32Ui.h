@@ -25,9 +25,9 @@ struct TControl::TImpl {
   TControlKind Kind;
   HWND Window = nullptr;  // none for an image: the form paints it
   HWND Parent = nullptr;
-  RECT Bounds{};          // an image's place, in unscaled client pixels
-  bool Shown = true;      // an image's visibility
-  HFONT Font = nullptr;   // own font, or null for the form's
+  RECT Bounds{};         // an image's place, in unscaled client pixels
+  bool Shown = true;     // an image's visibility
+  HFONT Font = nullptr;  // own font, or null for the form's
   TCursor Cursor = crDefault;
   bool Hovering = false;
   HIMAGELIST Glyph = nullptr;
