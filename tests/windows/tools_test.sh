@@ -16,18 +16,18 @@ for tool in gzip unzip zip python3 i686-w64-mingw32-objdump; do
   command -v "$tool" >/dev/null || wine_fail "$tool is missing (run scripts/install-deps.sh)"
 done
 
-# What a stock Windows 7 has; a mingw runtime DLL here would be missing on the user's machine.
-system_dlls=" kernel32.dll msvcrt.dll user32.dll advapi32.dll "
 for exe in "$gzip_exe" "$zip_exe"; do
   headers=$(i686-w64-mingw32-objdump -p "$exe")
   grep -q 'file format pei-i386' <<<"$headers" || wine_fail "$exe is not a 32-bit Windows program"
   grep -q 'Subsystem.*(Windows CUI)' <<<"$headers" || wine_fail "$exe is not a console program"
-  imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z')
-  echo "$(basename "$exe") imports: $(tr '\n' ' ' <<<"$imports")"
-  for dll in $imports; do
-    [[ $system_dlls == *" $dll "* ]] || wine_fail "$(basename "$exe") needs $dll, which Windows does not ship"
-  done
 done
+# Only what a stock Windows 7 has: a mingw runtime DLL would be missing on the user's machine.
+# gzip needs the base services and the C runtime; Info-ZIP's zip also asks user32 for the OEM
+# code page's conversions and advapi32 for file security.
+bash "$(dirname "$0")/imports_test.sh" "$gzip_exe" KERNEL32.dll msvcrt.dll ||
+  wine_fail "gzip.exe imports more than Windows' own DLLs"
+bash "$(dirname "$0")/imports_test.sh" "$zip_exe" KERNEL32.dll msvcrt.dll USER32.dll ADVAPI32.dll ||
+  wine_fail "zip.exe imports more than Windows' own DLLs"
 
 wine_start
 work=$(mktemp -d)

@@ -1,0 +1,57 @@
+# The Windows program file's own resources (icon, manifest, version) and the check of its
+# import table. Include this file where the program's target is made, in a Windows build:
+#
+#   include(${PROJECT_SOURCE_DIR}/resources/windows/WindowsResources.cmake)
+#   u830_add_windows_resources(u830logo)
+#   u830_add_import_test(u830logo)
+#
+# The icon is made by resources/tools/make_icon.py and committed; the build runs no generator.
+
+# windres compiles the .rc; the toolchain file names it. Enabling a language is only allowed
+# at file scope, so it happens here, when the file is included.
+get_property(u830_enabled_languages GLOBAL PROPERTY ENABLED_LANGUAGES)
+if(NOT "RC" IN_LIST u830_enabled_languages)
+  enable_language(RC)
+endif()
+
+# Adds the icon, the manifest and the version resource (the project's version, 3.2 as
+# 3.2.0.0) to the sources of TARGET, an executable. The .rc is written into the caller's
+# binary folder.
+function(u830_add_windows_resources target)
+  set(here ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
+  set(U830_RC_ICON ${here}/u830logo.ico)
+  set(U830_RC_MANIFEST ${here}/u830logo.manifest)
+  # A version resource has four numbers; the project gives two or three.
+  set(parts)
+  foreach(part IN ITEMS MAJOR MINOR PATCH TWEAK)
+    if("${PROJECT_VERSION_${part}}" STREQUAL "")
+      list(APPEND parts 0)
+    else()
+      list(APPEND parts ${PROJECT_VERSION_${part}})
+    endif()
+  endforeach()
+  list(JOIN parts "," U830_RC_VERSION_COMMAS)
+  list(JOIN parts "." U830_RC_VERSION_DOTS)
+  # windres reads a quoted file name with C escapes; the names are passed as they are.
+  foreach(path IN ITEMS "${U830_RC_ICON}" "${U830_RC_MANIFEST}")
+    if(path MATCHES "[\"\\\\]")
+      message(FATAL_ERROR "the resource file ${path} has a quote or a backslash in its path")
+    endif()
+  endforeach()
+
+  set(rc_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.rc)
+  configure_file(${here}/u830logo.rc.in ${rc_file} @ONLY)
+  # windres does not report the files that the .rc pulls in, so name them.
+  set_source_files_properties(${rc_file} PROPERTIES OBJECT_DEPENDS "${U830_RC_ICON};${U830_RC_MANIFEST}")
+  target_sources(${target} PRIVATE ${rc_file})
+endfunction()
+
+# Registers the test TARGET_imports: the import table of TARGET's program file names only DLLs
+# that every Windows from 7 on has; tests/windows/imports_test.sh lists them and says why each
+# is there. Further arguments narrow the allowed DLLs to those named (KERNEL32.dll ...).
+function(u830_add_import_test target)
+  find_program(U830_BASH bash REQUIRED)
+  add_test(NAME ${target}_imports
+    COMMAND ${U830_BASH} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../../tests/windows/imports_test.sh
+      $<TARGET_FILE:${target}> ${ARGN})
+endfunction()
