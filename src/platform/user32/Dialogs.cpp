@@ -127,7 +127,7 @@ UINT_PTR CALLBACK PreviewHook(HWND Dialog, UINT Message, WPARAM, LPARAM L) {
     switch (Message) {
       case WM_INITDIALOG:
         SetWindowLongPtrW(Dialog, DWLP_USER, reinterpret_cast<const OPENFILENAMEW*>(L)->lCustData);
-        return TRUE;
+        return FALSE;  // the focus stays where the dialog puts it: in the file name
       case WM_NOTIFY:
         if (Preview && reinterpret_cast<const NMHDR*>(L)->code == CDN_SELCHANGE) ShowSelected(Dialog, *Preview);
         return FALSE;
