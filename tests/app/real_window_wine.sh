@@ -6,7 +6,8 @@
 # dialog (pasted: xdotool drops Chinese characters typed quickly), accepts, dismisses
 # "完成了!" and checks MENGHU_128K.supk: eleven entries, unzip -t, and its logo image's frame
 # equal to the frame of the picture as libjpeg decodes it (djpeg, the decode the Linux program
-# makes). Then the same with "选择图片开始生成 2". Exits 77 (skipped) where a tool is missing.
+# makes). Then the same with "选择图片开始生成 2". Before the runs the pointer passes over the
+# link label Label2, which turns red and then blue. Exits 77 (skipped) where a tool is missing.
 #
 #   real_window_wine.sh U830LOGO_EXE PREFIX_FOLDER
 #
@@ -20,7 +21,7 @@ prefix=$2
 here=$(cd "$(dirname "$0")" && pwd)
 limit=${U830_REAL_WINDOW_TIMEOUT:-120}
 [[ $limit =~ ^[1-9][0-9]*$ ]] || { echo "U830_REAL_WINDOW_TIMEOUT must be a number of seconds, not '$limit'"; exit 2; }
-for tool in xclip xprop unzip python3 djpeg; do
+for tool in xclip xprop unzip python3 djpeg import; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
@@ -286,6 +287,29 @@ run_with() {  # caption, x, y
   check_package "$what"
   say "$what: MENGHU_128K.supk made, 11 entries, unzip -t passes, the frame is the picture's"
 }
+
+# The link labels under the real pointer (TrackMouseEvent): Label2 turns red while the pointer
+# is on it and blue once it has left, and never back to its first colour.
+count_colour() {  # x y width height red|blue: pixels of the window's part that are clearly of it
+  import -window "$main" -crop "${3}x${4}+${1}+${2}" +repage -depth 8 txt:- 2>/dev/null | python3 -c '
+import re, sys
+near = 0
+for m in re.finditer(r"#([0-9A-Fa-f]{6})\b", sys.stdin.read()):
+    r, g, b = (int(m.group(1)[i:i + 2], 16) for i in (0, 2, 4))
+    # The text is drawn smoothed over the grey face: its pixels lean to the colour, few are pure.
+    near += (r - max(g, b) if sys.argv[1] == "red" else b - max(r, g)) > 60
+print(near)' "$5"
+}
+# Label2 lies at (96, 48) in the client area, 308 × 13; its address starts at its left edge.
+label2_red() { [ "$(count_colour 96 48 200 13 red)" -ge 10 ]; }
+label2_blue() { [ "$(count_colour 96 48 200 13 blue)" -ge 10 ] && [ "$(count_colour 96 48 200 13 red)" -eq 0 ]; }
+[ "$(count_colour 96 48 200 13 red)" -eq 0 ] && [ "$(count_colour 96 48 200 13 blue)" -eq 0 ] ||
+  fail "Label2 is red or blue before the pointer came near it"
+enter_label2() { xdotool mousemove --window "$main" 120 54; }
+retry_step "red Label2 under the pointer" 5 enter_label2 label2_red
+leave_label2() { xdotool mousemove --window "$main" 300 120; }
+retry_step "blue Label2 after the pointer left it" 5 leave_label2 label2_blue
+say "Label2 turned red under the pointer and blue after it"
 
 # btnBlank lies at (0, 352) in the client area, 145 × 25; btnNoBlank at (8, 456), 137 × 25.
 # Without a window manager the X window of a top-level window is its client area.
