@@ -176,6 +176,19 @@ INSTANTIATE_TEST_SUITE_P(
                                "JPEG error #" + std::to_string(JWRN_HIT_MARKER)}),
     [](const testing::TestParamInfo<DamagedRun>& I) { return std::string(I.param.Name); });
 
+TEST_F(RunTest, FailingGzipUsesNoStaleFrame) {
+  StartProgram();
+  // A compressed frame of another picture, left by an earlier run.
+  WriteAll(ProgramDir / "temp/tempYuanTu.jpg.gz", ReadAll(ProgramDir / "temp/gzip.exe").substr(0, 100));
+  fs::remove(ProgramDir / "temp/gzip.exe");
+  Click(Form1->btnBlank, U8(ProgramDir / U8Path("猛虎.jpg")));
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_NE(Boxes[0].Text.find("gzip.exe"), std::string::npos) << Boxes[0].Text;
+  EXPECT_FALSE(fs::exists(ProgramDir / "temp/logo_new.img"));
+  EXPECT_FALSE(fs::exists(ProgramDir / "temp/tempYuanTu.jpg.gz"));
+  EXPECT_FALSE(Completed());
+}
+
 TEST_F(RunTest, ExistingPackageIsReplaced) {
   StartProgram();
   WriteAll(ProgramDir / "MENGHU_128K.supk", "the package of an earlier run");

@@ -26,19 +26,6 @@ TEST_F(RunTest, FailingZipKeepsTheEarlierPackage) {
   EXPECT_EQ(ReadAll(ProgramDir / "MENGHU_128K.supk"), "the package of an earlier run");
 }
 
-TEST_F(RunTest, FailingGzipUsesNoStaleFrame) {
-  StartProgram();
-  // A compressed frame of another picture, left by an earlier run.
-  WriteAll(ProgramDir / "temp/tempYuanTu.jpg.gz", ReadAll(ProgramDir / "temp/gzip.exe").substr(0, 100));
-  fs::remove(ProgramDir / "temp/gzip.exe");
-  Click(Form1->btnBlank, U8(ProgramDir / U8Path("猛虎.jpg")));
-  ASSERT_EQ(Boxes.size(), 1u);
-  EXPECT_NE(Boxes[0].Text.find("gzip.exe"), std::string::npos) << Boxes[0].Text;
-  EXPECT_FALSE(fs::exists(ProgramDir / "temp/logo_new.img"));
-  EXPECT_FALSE(fs::exists(ProgramDir / "temp/tempYuanTu.jpg.gz"));
-  EXPECT_FALSE(Completed());
-}
-
 // A gzip or a zip that exits 0 but leaves a broken result: the run ends with the check's
 // message, and the package of an earlier, good run stays as it was.
 struct ZeroExitCase {
