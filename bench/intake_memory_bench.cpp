@@ -15,9 +15,6 @@
 #include "SysUtils.h"
 #include "TestFiles.h"
 
-#include <QApplication>
-#include <QPushButton>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,12 +48,12 @@ int RunCase(const std::string& Dir, const std::vector<std::string>& Pictures) {
   App.CreateForm(Form1);
   WriteScript(Dir + "/temp/gzip.exe", "#!/bin/sh\nexit 1\n");
   Form1->Show();
-  QApplication::processEvents();
+  Application->ProcessMessages();
   const long Before = PeakKb();
   for (; Next < Pictures.size(); ++Next) {
-    static_cast<QPushButton*>(Form1->btnBlank->Widget())->click();
-    Form1->Handle()->repaint();
-    QApplication::processEvents();
+    Form1->btnBlank->Click();
+    Form1->Repaint();
+    Application->ProcessMessages();
   }
   const long After = PeakKb();
   const TBitmap& Last = *Form1->WorkBitmap();

@@ -8,8 +8,6 @@
 #include "RunPaths.h"
 #include "SysUtils.h"
 
-#include <QPushButton>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -54,7 +52,7 @@ int main(int argc, char** argv) {
   for (int I = 0; I < Runs; ++I) {
     Completions.clear();
     const Clock::time_point Start = Clock::now();
-    static_cast<QPushButton*>(Form1->btnBlank->Widget())->click();
+    Form1->btnBlank->Click();
     Whole.push_back(Milliseconds(Clock::now() - Start));
     if (Completions.size() != 1 || Completions[0] != "完成了!") {
       std::fprintf(stderr, "run %d did not complete\n", I);

@@ -4,15 +4,12 @@
 #include "Capacity.h"
 #include "Classes.h"
 #include "Compress.h"
-#include "EmbeddedFiles.h"
 #include "LogoImage.h"
 #include "OutputName.h"
 #include "PictureIntake.h"
 #include "RunPaths.h"
 #include "SysUtils.h"
 #include "WebLinks.h"
-
-#include <QImage>
 
 TForm1* Form1 = nullptr;
 
@@ -101,18 +98,18 @@ void TForm1::BuildControls() {
   });
   Memo1->SetReadOnly(true);
 
-  const QImage Glyph(QString::fromLatin1(u830::resources::kArrowGlyphPath));
+  const std::unique_ptr<TBitmap> Glyph = LoadToolkitBitmap("ARROW");
 
   btnNoBlank = new TBitBtn(this);
   btnNoBlank->SetBounds(8, 456, 137, 25);
   btnNoBlank->SetCaption("选择图片开始生成 2");
-  btnNoBlank->SetGlyph(Glyph, 2);
+  btnNoBlank->SetGlyph(*Glyph, 2);
   btnNoBlank->OnClick = [this](TObject* S) { btnNoBlankClick(S); };
 
   btnBlank = new TBitBtn(this);
   btnBlank->SetBounds(0, 352, 145, 25);
   btnBlank->SetCaption("选择图片开始生成 1");
-  btnBlank->SetGlyph(Glyph, 2);
+  btnBlank->SetGlyph(*Glyph, 2);
   btnBlank->OnClick = [this](TObject* S) { btnBlankClick(S); };
 
   rb128 = new TRadioButton(this);

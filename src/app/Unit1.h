@@ -14,8 +14,8 @@
 //
 // The window uses only the platform's interfaces in src/platform/ (streams, files, picture
 // objects, the registry of picture extensions, and the toolkit's Forms, Controls and Dialogs);
-// the build links them with the platform's backends: posix/ for the system services and
-// embedded files, qt/ for the window toolkit over Qt Widgets.
+// the build links them with the platform's backends: posix/ or win32/ for the system services
+// and embedded files, qt/ or user32/ for the window toolkit.
 #include "Controls.h"
 #include "Dialogs.h"
 #include "Forms.h"

@@ -1,22 +1,59 @@
 #pragma once
-// A program directory of its own for each test, the window built in it, and the seam's
-// answers and records.
+// A program directory of its own for each test, the window built in it, the seam's answers and
+// records, and the pictures and packages the tests make and read. Only the toolkit's interface
+// is used, so the tests run over every backend.
 #include "Unit1.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
+
+// Paths and the program's UTF-8 strings: fs::path's narrow strings are the system's code page
+// on Windows, so names with Chinese characters go through these. The program's names have '/'
+// between their parts on every platform, and so do U8's.
+fs::path U8Path(std::string_view Utf8);
+std::string U8(const fs::path& P);
 
 std::string ReadAll(const fs::path& P);
 void WriteAll(const fs::path& P, const std::string& Bytes);
 std::string ResourceBytes(const char* UpperName);
 std::vector<std::string> FilesIn(const fs::path& Dir);
+
+// A 24-bit picture: red, green, blue bytes a pixel, the top row first.
+struct TRgbPicture {
+  int Width = 0, Height = 0;
+  std::vector<std::uint8_t> Rgb;
+};
+// A picture whose first NoisyRows rows are random and the rest black: its frame compresses to
+// about NoisyRows × 640 bytes, which picks the capacity.
+TRgbPicture NoisyPicture(int Width, int Height, int NoisyRows);
+// A plain 24-bit BMP of the picture, written byte by byte.
+void SaveBmp(const TRgbPicture& Picture, const fs::path& File);
+// A real PNG file (1 × 1), a picture kind the program does not take.
+void SavePng(const fs::path& File);
+// The frame as the phone reads it, computed here from the picture's pixels.
+std::string ExpectedFrame(const TRgbPicture& Picture);
+
+// A zip entry's bytes ("<missing>" when there is none), its entry names, and whether libzip
+// finds it consistent and every entry's data matches its CRC.
+std::string ZipEntry(const fs::path& Package, const std::string& Name);
+std::vector<std::string> ZipEntryNames(const fs::path& Package);
+bool ZipIntact(const fs::path& Package);
+// The one gzip member's inflated bytes ("<not one gzip member>" otherwise).
+std::string Gunzip(const std::string& Member);
+
+// Checks by the platform's own tools, independent of the libraries the program uses, where
+// the platform has them (unzip -t and gzip on Linux); elsewhere the library's answers above.
+bool ExternalZipTest(const fs::path& Package);
+std::string ExternalGunzip(const fs::path& Scratch, const std::string& Member);
 
 class WindowFixture : public testing::Test {
 protected:
@@ -37,3 +74,6 @@ protected:
   std::optional<std::string> NextAnswer;
   int DialogsShown = 0;
 };
+
+// The control of the window by its name in the form definition.
+TControl* ControlNamed(const std::string& Name);

@@ -6,6 +6,7 @@
 #   tests/app/real_window_loop.sh [RUNS [PRESET...]]     (default: 20 runs, presets default and asan)
 #
 # Build the presets first: cmake --preset P && cmake --build --preset P --target u830logo
+# The preset windows runs the Windows program's test under Wine, real_window_wine.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs=${1:-20}
@@ -13,9 +14,11 @@ shift || true
 presets=("$@")
 [ "${#presets[@]}" -gt 0 ] || presets=(default asan)
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "RUNS must be a positive number, not '$runs'"; exit 2; }
+test_of() { if [ "$1" = windows ]; then echo real_window_wine; else echo real_window; fi; }
+program_of() { if [ "$1" = windows ]; then echo u830logo.exe; else echo u830logo; fi; }
 for preset in "${presets[@]}"; do
-  [ -x "build/$preset/bin/u830logo" ] && [ -f "build/$preset/CTestTestfile.cmake" ] ||
-    { echo "build/$preset has no u830logo; build it first (see the top of this script)"; exit 2; }
+  [ -x "build/$preset/bin/$(program_of "$preset")" ] && [ -f "build/$preset/CTestTestfile.cmake" ] ||
+    { echo "build/$preset has no $(program_of "$preset"); build it first (see the top of this script)"; exit 2; }
 done
 
 logs=$(mktemp -d "${TMPDIR:-/tmp}/u830-real-window-loop.XXXXXX")
@@ -57,7 +60,7 @@ for preset in "${presets[@]}"; do
     log=$logs/$preset-$run.log
     start=$SECONDS
     rc=0
-    ctest --preset "$preset" -R '^real_window$' --output-on-failure >"$log" 2>&1 || rc=$?
+    ctest --preset "$preset" -R "^$(test_of "$preset")\$" --output-on-failure >"$log" 2>&1 || rc=$?
     # A skipped test ends ctest with 0 too; only a real pass counts.
     if [ "$rc" -eq 0 ] && grep -q "100% tests passed" "$log" && ! grep -q -e "Skipped" -e "Not Run" "$log"; then
       passed=$((passed + 1))

@@ -45,7 +45,7 @@ else
   allowed=" ${system_dlls[*]} "
 fi
 
-headers=$(i686-w64-mingw32-objdump -p "$exe") || fail "objdump cannot read $exe"
+headers=$(LC_ALL=C i686-w64-mingw32-objdump -p "$exe") || fail "objdump cannot read $exe"
 grep -q 'file format pei-i386' <<<"$headers" || fail "$name is not a 32-bit Windows program"
 imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | tr -d '\r' | lower)
 # Every program imports kernel32 at least; nothing found means objdump's listing changed.

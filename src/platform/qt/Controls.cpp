@@ -1,11 +1,14 @@
 #include "Controls.h"
 
+#include "Classes.h"
 #include "Exceptions.h"
-#include "FileNames.h"
+#include "FormsBackend.h"
 #include "Graphics.h"
 #include "QtSupport.h"
 
+#include <QApplication>
 #include <QBitmap>
+#include <QFile>
 #include <QEnterEvent>
 #include <QIcon>
 #include <QKeyEvent>
@@ -26,22 +29,19 @@ public:
 
 protected:
   void enterEvent(QEnterEvent* E) override {
-    Fire(FOwner->OnMouseEnter);
+    FOwner->DoMouseEnter();
     QLabel::enterEvent(E);
   }
   void leaveEvent(QEvent* E) override {
-    Fire(FOwner->OnMouseLeave);
+    FOwner->DoMouseLeave();
     QLabel::leaveEvent(E);
   }
   void mouseReleaseEvent(QMouseEvent* E) override {
-    if (E->button() == Qt::LeftButton && rect().contains(E->position().toPoint())) Fire(FOwner->OnClick);
+    if (E->button() == Qt::LeftButton && rect().contains(E->position().toPoint())) FOwner->DoClick();
     QLabel::mouseReleaseEvent(E);
   }
 
 private:
-  void Fire(const TNotifyEvent& Event) {
-    if (Event) Application->Guard([&] { Event(FOwner); });
-  }
   TLabel* FOwner;
 };
 
@@ -125,91 +125,132 @@ private:
 };
 }  // namespace
 
-TControl::TControl(TForm* Owner, QWidget* Widget) : TComponent(Owner), FWidget(Widget), FOwnedWidget(Widget) {
-  FWidget->setFocusPolicy(Qt::NoFocus);
+QWidget* QtWidget(const TControl& Control) { return Control.Impl()->Widget; }
+
+TControl::TControl(TForm* Owner, std::unique_ptr<TImpl> Impl)
+    : TComponent(Owner), FForm(Owner), FImpl(std::move(Impl)) {
+  FImpl->Widget->setFocusPolicy(Qt::NoFocus);
 }
 
 TControl::~TControl() = default;
 
-void TControl::SetBounds(int Left, int Top, int Width, int Height) { FWidget->setGeometry(Left, Top, Width, Height); }
-int TControl::Left() const { return FWidget->x(); }
-int TControl::Top() const { return FWidget->y(); }
-int TControl::Width() const { return FWidget->width(); }
-int TControl::Height() const { return FWidget->height(); }
-bool TControl::Visible() const { return !FWidget->isHidden(); }
-void TControl::SetVisible(bool Visible) { FWidget->setVisible(Visible); }
+void TControl::SetBounds(int Left, int Top, int Width, int Height) {
+  FImpl->Widget->setGeometry(Left, Top, Width, Height);
+}
+int TControl::Left() const { return FImpl->Widget->x(); }
+int TControl::Top() const { return FImpl->Widget->y(); }
+int TControl::Width() const { return FImpl->Widget->width(); }
+int TControl::Height() const { return FImpl->Widget->height(); }
+bool TControl::Visible() const { return !FImpl->Widget->isHidden(); }
+void TControl::SetVisible(bool Visible) { FImpl->Widget->setVisible(Visible); }
+void* TControl::Native() const { return FImpl->Widget; }
 
 void TControl::SetFont(const TFontSpec& Font) {
   QFont F(QString::fromStdString(Font.Name));
   F.setPixelSize(-Font.Height);
   F.setBold(Font.Style & fsBold);
-  FWidget->setFont(F);
+  FImpl->Widget->setFont(F);
   SetFontColor(Font.Color);
 }
 
-void TControl::SetFontColor(TColor Color) {
-  FFontColor = Color;
-  QPalette P = FWidget->palette();
-  P.setColor(QPalette::WindowText, ToQColor(Color));
-  P.setColor(QPalette::ButtonText, ToQColor(Color));
-  P.setColor(QPalette::Text, ToQColor(Color));
-  FWidget->setPalette(P);
+TFontSpec TControl::ShownFont() const {
+  const QFont F = FImpl->Widget->font();
+  return {F.family().toStdString(), -F.pixelSize(), ShownFontColor(), F.bold() ? unsigned(fsBold) : 0u};
 }
+
+void BackendApplyFontColor(TControl& Control) {
+  QWidget* W = QtWidget(Control);
+  const QColor C = ToQColor(Control.FontColor());
+  QPalette P = W->palette();
+  P.setColor(QPalette::WindowText, C);
+  P.setColor(QPalette::ButtonText, C);
+  P.setColor(QPalette::Text, C);
+  W->setPalette(P);
+}
+
+TColor TControl::ShownFontColor() const { return FromQColor(FImpl->Widget->palette().color(QPalette::WindowText)); }
 
 void TControl::SetCursor(TCursor Cursor) {
-  FWidget->setCursor(Cursor == crHandPoint ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  FImpl->Widget->setCursor(Cursor == crHandPoint ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+TCursor TControl::ShownCursor() const {
+  return FImpl->Widget->cursor().shape() == Qt::PointingHandCursor ? crHandPoint : crDefault;
 }
 
-TLabel::TLabel(TForm* Owner) : TControl(Owner, new LinkLabel(Owner->Handle(), this)) {
-  static_cast<QLabel*>(FWidget)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+bool TControl::CanFocus() const { return FImpl->Widget->focusPolicy() != Qt::NoFocus; }
+bool TControl::TabStop() const { return FImpl->Widget->focusPolicy() & Qt::TabFocus; }
+bool TControl::Focused() const { return FImpl->Widget->hasFocus(); }
+void TControl::SetFocus() { FImpl->Widget->setFocus(Qt::OtherFocusReason); }
+
+void TControl::Click() {
+  QWidget* W = FImpl->Widget;
+  if (auto* B = qobject_cast<QAbstractButton*>(W)) {
+    B->click();
+    return;
+  }
+  const QPointF At(2, 2);
+  QMouseEvent Press(QEvent::MouseButtonPress, At, W->mapToGlobal(At), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(W, &Press);
+  QMouseEvent Release(QEvent::MouseButtonRelease, At, W->mapToGlobal(At), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(W, &Release);
+}
+
+void TControl::MouseEnter() {
+  QEnterEvent E(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+  QApplication::sendEvent(FImpl->Widget, &E);
+}
+
+void TControl::MouseLeave() {
+  QEvent E(QEvent::Leave);
+  QApplication::sendEvent(FImpl->Widget, &E);
+}
+
+TLabel::TLabel(TForm* Owner) : TControl(Owner, std::make_unique<TImpl>(new LinkLabel(QtWindow(*Owner), this))) {
+  static_cast<QLabel*>(QtWidget(*this))->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 void TLabel::SetCaption(const std::string& Text) {
   FCaption = Text;
-  static_cast<QLabel*>(FWidget)->setText(QtText(Text));
+  static_cast<QLabel*>(QtWidget(*this))->setText(QtText(Text));
 }
 
-void TLabel::SetWordWrap(bool Wrap) { static_cast<QLabel*>(FWidget)->setWordWrap(Wrap); }
+std::string TLabel::ShownCaption() const { return static_cast<QLabel*>(QtWidget(*this))->text().toStdString(); }
+
+void TLabel::SetWordWrap(bool Wrap) { static_cast<QLabel*>(QtWidget(*this))->setWordWrap(Wrap); }
+bool TLabel::ShownWordWrap() const { return static_cast<QLabel*>(QtWidget(*this))->wordWrap(); }
 
 void TLabel::SetAlignment(TAlignment Alignment) {
   const Qt::Alignment H = Alignment == taCenter         ? Qt::AlignHCenter
                           : Alignment == taRightJustify ? Qt::AlignRight
                                                         : Qt::AlignLeft;
-  static_cast<QLabel*>(FWidget)->setAlignment(H | Qt::AlignTop);
+  static_cast<QLabel*>(QtWidget(*this))->setAlignment(H | Qt::AlignTop);
 }
 
-TPicture::TPicture() = default;
-TPicture::~TPicture() = default;
-
-void TPicture::LoadFromFile(const std::string& FileName) {
-  std::unique_ptr<TGraphic> Graphic = GraphicForFile(FileName);
-  if (!Graphic) throw EInvalidGraphic("Unknown picture file extension (" + ExtractFileExt(FileName) + ")");
-  Graphic->LoadFromFile(FileName);
-  FGraphic = std::move(Graphic);
-  if (OnChange) OnChange();
+TAlignment TLabel::ShownAlignment() const {
+  const Qt::Alignment A = static_cast<QLabel*>(QtWidget(*this))->alignment();
+  return A & Qt::AlignHCenter ? taCenter : A & Qt::AlignRight ? taRightJustify : taLeftJustify;
 }
 
-void TPicture::Assign(const TGraphic& Source) {
-  FGraphic = Source.Clone();
-  if (OnChange) OnChange();
-}
-
-TImage::TImage(TForm* Owner) : TControl(Owner, new PictureView(Owner->Handle())) {
+TImage::TImage(TForm* Owner) : TControl(Owner, std::make_unique<TImpl>(new PictureView(QtWindow(*Owner)))) {
   FPicture.OnChange = [this] { PictureChanged(); };
 }
 
 TImage::~TImage() = default;
 
 void TImage::PictureChanged() {
-  auto* View = static_cast<PictureView*>(FWidget);
+  auto* View = static_cast<PictureView*>(QtWidget(*this));
   View->SetImage(FPicture.Graphic() ? QImageOf(*FPicture.Graphic()) : QImage());
   if (FAutoSize && !View->Image().isNull()) View->resize(View->Image().size());
 }
 
-QImage TImage::Shown() const { return static_cast<const PictureView*>(FWidget)->Image(); }
+QImage QtShownImage(const TImage& Image) { return static_cast<const PictureView*>(QtWidget(Image))->Image(); }
 
-TMemo::TMemo(TForm* Owner) : TControl(Owner, new QPlainTextEdit(Owner->Handle())) {
-  auto* Edit = static_cast<QPlainTextEdit*>(FWidget);
+const TGraphic* TImage::Shown() const {
+  return static_cast<const PictureView*>(QtWidget(*this))->Image().isNull() ? nullptr : FPicture.Graphic();
+}
+
+TMemo::TMemo(TForm* Owner) : TControl(Owner, std::make_unique<TImpl>(new QPlainTextEdit(QtWindow(*Owner)))) {
+  auto* Edit = static_cast<QPlainTextEdit*>(QtWidget(*this));
   Edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -222,30 +263,29 @@ TMemo::TMemo(TForm* Owner) : TControl(Owner, new QPlainTextEdit(Owner->Handle())
 void TMemo::SetLines(const std::vector<std::string>& Lines) {
   QStringList L;
   for (const std::string& S : Lines) L << QString::fromStdString(S);
-  static_cast<QPlainTextEdit*>(FWidget)->setPlainText(L.join(QChar('\n')));
+  static_cast<QPlainTextEdit*>(QtWidget(*this))->setPlainText(L.join(QChar('\n')));
 }
 
 std::vector<std::string> TMemo::Lines() const {
   std::vector<std::string> R;
-  for (const QString& S : static_cast<QPlainTextEdit*>(FWidget)->toPlainText().split(QChar('\n')))
+  for (const QString& S : static_cast<QPlainTextEdit*>(QtWidget(*this))->toPlainText().split(QChar('\n')))
     R.push_back(S.toStdString());
   return R;
 }
 
-void TMemo::SetReadOnly(bool ReadOnly) { static_cast<QPlainTextEdit*>(FWidget)->setReadOnly(ReadOnly); }
-bool TMemo::ReadOnly() const { return static_cast<QPlainTextEdit*>(FWidget)->isReadOnly(); }
+void TMemo::SetReadOnly(bool ReadOnly) { static_cast<QPlainTextEdit*>(QtWidget(*this))->setReadOnly(ReadOnly); }
+bool TMemo::ReadOnly() const { return static_cast<QPlainTextEdit*>(QtWidget(*this))->isReadOnly(); }
 
-TBitBtn::TBitBtn(TForm* Owner) : TControl(Owner, new QPushButton(Owner->Handle())) {
-  FWidget->setFocusPolicy(Qt::StrongFocus);
-  QObject::connect(static_cast<QPushButton*>(FWidget), &QPushButton::clicked, [this] {
-    if (OnClick) Application->Guard([this] { OnClick(this); });
-  });
+TBitBtn::TBitBtn(TForm* Owner) : TControl(Owner, std::make_unique<TImpl>(new QPushButton(QtWindow(*Owner)))) {
+  QtWidget(*this)->setFocusPolicy(Qt::StrongFocus);
+  QObject::connect(static_cast<QPushButton*>(QtWidget(*this)), &QPushButton::clicked, [this] { DoClick(); });
 }
 
-void TBitBtn::SetCaption(const std::string& Text) { static_cast<QPushButton*>(FWidget)->setText(QtText(Text)); }
-std::string TBitBtn::Caption() const { return static_cast<QPushButton*>(FWidget)->text().toStdString(); }
+void TBitBtn::SetCaption(const std::string& Text) { static_cast<QPushButton*>(QtWidget(*this))->setText(QtText(Text)); }
+std::string TBitBtn::Caption() const { return static_cast<QPushButton*>(QtWidget(*this))->text().toStdString(); }
 
-void TBitBtn::SetGlyph(const QImage& Glyph, int NumGlyphs) {
+void TBitBtn::SetGlyph(const TBitmap& Bitmap, int NumGlyphs) {
+  const QImage Glyph = QImageOf(Bitmap);
   if (Glyph.isNull() || NumGlyphs < 1) return;
   const int W = Glyph.width() / NumGlyphs;
   const QColor Transparent = Glyph.pixelColor(0, Glyph.height() - 1);
@@ -257,21 +297,30 @@ void TBitBtn::SetGlyph(const QImage& Glyph, int NumGlyphs) {
   QIcon Icon;
   Icon.addPixmap(Part(0), QIcon::Normal);
   if (NumGlyphs > 1) Icon.addPixmap(Part(1), QIcon::Disabled);
-  auto* Button = static_cast<QPushButton*>(FWidget);
+  auto* Button = static_cast<QPushButton*>(QtWidget(*this));
   Button->setIcon(Icon);
   Button->setIconSize(QSize(W, Glyph.height()));
 }
 
-TRadioButton::TRadioButton(TForm* Owner) : TControl(Owner, new GroupRadioButton(Owner->Handle())) {
-  FWidget->setFocusPolicy(Qt::ClickFocus);  // a tab stop once checked
+TRadioButton::TRadioButton(TForm* Owner)
+    : TControl(Owner, std::make_unique<TImpl>(new GroupRadioButton(QtWindow(*Owner)))) {
+  QtWidget(*this)->setFocusPolicy(Qt::ClickFocus);  // a tab stop once checked
 }
 
-void TRadioButton::SetCaption(const std::string& Text) { static_cast<QRadioButton*>(FWidget)->setText(QtText(Text)); }
-std::string TRadioButton::Caption() const { return static_cast<QRadioButton*>(FWidget)->text().toStdString(); }
-bool TRadioButton::Checked() const { return static_cast<QRadioButton*>(FWidget)->isChecked(); }
-void TRadioButton::SetChecked(bool Checked) { static_cast<QRadioButton*>(FWidget)->setChecked(Checked); }
+void TRadioButton::SetCaption(const std::string& Text) {
+  static_cast<QRadioButton*>(QtWidget(*this))->setText(QtText(Text));
+}
+std::string TRadioButton::Caption() const { return static_cast<QRadioButton*>(QtWidget(*this))->text().toStdString(); }
+bool TRadioButton::Checked() const { return static_cast<QRadioButton*>(QtWidget(*this))->isChecked(); }
+void TRadioButton::SetChecked(bool Checked) { static_cast<QRadioButton*>(QtWidget(*this))->setChecked(Checked); }
 
-void SetTabOrder(const std::vector<TControl*>& Controls) {
-  for (std::size_t I = 1; I < Controls.size(); ++I)
-    QWidget::setTabOrder(Controls[I - 1]->Widget(), Controls[I]->Widget());
+std::unique_ptr<TBitmap> LoadToolkitBitmap(const std::string& Name) {
+  // The toolkit's pictures lie in Qt's resources under ":/glyph/", named in lower case.
+  QFile File(QStringLiteral(":/glyph/") + QString::fromStdString(Name).toLower() + QStringLiteral(".bmp"));
+  if (!File.open(QIODevice::ReadOnly)) throw EResNotFound(Name);
+  const QByteArray Bytes = File.readAll();
+  TBytesStream Stream(std::vector<std::uint8_t>(Bytes.begin(), Bytes.end()));
+  auto Bitmap = std::make_unique<TBitmap>();
+  Bitmap->LoadFromStream(Stream);
+  return Bitmap;
 }

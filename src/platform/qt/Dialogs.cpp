@@ -1,6 +1,6 @@
 #include "Dialogs.h"
 
-#include "Forms.h"
+#include "FormsBackend.h"
 #include "Graphics.h"
 #include "QtSupport.h"
 
@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStringList>
 #include <QUrl>
 
@@ -47,38 +48,40 @@ void AddPreview(QFileDialog& Dialog) {
                                                                         Qt::SmoothTransformation)));
   });
 }
+
+QMessageBox::Icon IconOf(unsigned Type) {
+  switch (Type & 0xF0) {
+    case MB_ICONSTOP: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+  }
+}
 }  // namespace
 
-int MessageBoxA(HWND Owner, const std::string& Text, const std::string& Caption, unsigned Type) {
-  return QtMessageBox(Owner, Text, Caption, Type);
+int BackendMessageBox(TWindowHandle Owner, const std::string& Text, const std::string& Caption, unsigned Type) {
+  QMessageBox Box(IconOf(Type), QString::fromStdString(Caption), QtText(Text), QMessageBox::Ok,
+                  reinterpret_cast<QWidget*>(Owner));
+  Box.setWindowModality(Qt::ApplicationModal);
+  Box.exec();
+  return IDOK;
 }
 
-void ShowMessage(const std::string& Text) { MessageBoxA(nullptr, Text, Application->Title, MB_OK); }
-
-int ShellExecuteA(HWND, const char* Operation, const std::string& File, const char*, const char*, int) {
-  if (Seam::Current() && Seam::Current()->ShellExecute) {
-    Seam::Current()->ShellExecute(File);
-    return 33;
-  }
+int BackendShellExecute(TWindowHandle, const char* Operation, const std::string& File, const char*, const char*, int) {
   if (Operation != nullptr) return 0;  // only the default action on an address is served
   return QDesktopServices::openUrl(QUrl(QString::fromStdString(File))) ? 33 : 0;
 }
 
-bool TOpenPictureDialog::Execute() {
-  if (Seam::Current() && Seam::Current()->OpenDialog) {
-    const std::optional<std::string> Chosen = Seam::Current()->OpenDialog(*this);
-    if (!Chosen) return false;
-    FileName = *Chosen;
-    return true;
-  }
-  QFileDialog Dialog(FOwner);
+bool BackendOpenDialog(TOpenPictureDialog& Picker, TForm* Owner) {
+  QFileDialog Dialog(Owner ? QtWindow(*Owner) : nullptr);
   Dialog.setOption(QFileDialog::DontUseNativeDialog);
   Dialog.setAcceptMode(QFileDialog::AcceptOpen);
   Dialog.setFileMode(QFileDialog::AnyFile);  // a typed name of a missing file is returned too
   Dialog.setFilter(Dialog.filter() & ~QDir::CaseSensitive);
-  Dialog.setNameFilters(QtFilters(Filter));
+  Dialog.setNameFilters(QtFilters(Picker.Filter));
   AddPreview(Dialog);
   if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return false;
-  FileName = QFileInfo(Dialog.selectedFiles().front()).absoluteFilePath().toStdString();
+  Picker.FileName = QFileInfo(Dialog.selectedFiles().front()).absoluteFilePath().toStdString();
   return true;
 }

@@ -1,19 +1,18 @@
 #include "Forms.h"
 
+#include "Controls.h"
 #include "Dialogs.h"  // the MB_ flags
-#include "Exceptions.h"
+#include "FormsBackend.h"
 #include "QtSupport.h"
 #include "SysUtils.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFont>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QWidget>
-
-#include <algorithm>
-
-TApplication* Application = nullptr;
 
 class TFormWidget : public QWidget {
 public:
@@ -29,38 +28,35 @@ private:
   TForm* FForm;
 };
 
+struct TForm::TImpl {
+  std::unique_ptr<TFormWidget> Widget;
+};
+
 namespace {
 int ArgC = 1;
 char ArgV0[] = "u830logo";
 char* ArgV[] = {ArgV0, nullptr};
 }  // namespace
 
-TApplication::TApplication() {
+TApplication::TApplication() : FImpl(std::make_unique<TImpl>()) {
   ExeName = ApplicationExeName();
-  const std::string Name = ExtractFileName(ExeName);
-  Title = Name.substr(0, Name.find('.'));
+  Title = DefaultApplicationTitle(ExeName);
   Application = this;
 }
 
 TApplication::~TApplication() {
   while (!FForms.empty()) FForms.pop_back();  // the main window last
-  FQtApp.reset();
+  FImpl->App.reset();
   if (Application == this) Application = nullptr;
 }
 
 void TApplication::Initialize() {
-  if (!QApplication::instance()) FQtApp = std::make_unique<QApplication>(ArgC, ArgV);
+  if (!QApplication::instance()) FImpl->App = std::make_unique<QApplication>(ArgC, ArgV);
   // The window's fonts name the Windows Song face; any installed Song or Ming face stands in.
   QFont::insertSubstitutions(QStringLiteral("宋体"),
                              {QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL SungtiL GB"),
                               QStringLiteral("Noto Serif CJK SC"), QStringLiteral("WenQuanYi Zen Hei")});
   QApplication::setApplicationName(QString::fromStdString(Title));
-}
-
-void TApplication::Adopt(std::unique_ptr<TForm> Form) {
-  TForm* Created = Form.get();
-  FForms.push_back(std::move(Form));
-  Guard([Created] { Created->DoCreate(); });
 }
 
 int TApplication::Run() {
@@ -70,62 +66,36 @@ int TApplication::Run() {
   return 0;
 }
 
-void TApplication::ShowException(const std::exception& E) {
-  QtMessageBox(nullptr, E.what(), Title, MB_OK | MB_ICONSTOP);
-}
+void TApplication::ProcessMessages() { QApplication::processEvents(); }
 
-void TApplication::Guard(const std::function<void()>& Handler) {
-  try {
-    Handler();
-  } catch (const std::exception& E) {
-    ShowException(E);
-  } catch (...) {
-    ShowException(Exception("Unknown exception"));
-  }
-}
+QWidget* QtWindow(const TForm& Form) { return Form.Impl()->Widget.get(); }
 
-TComponent::TComponent(TComponent* Owner) : FOwner(Owner) {
-  if (FOwner) FOwner->FComponents.emplace_back(this);
-}
-
-TComponent::~TComponent() {
-  DestroyComponents();
-  if (!FOwner) return;
-  auto& List = FOwner->FComponents;
-  const auto Mine = std::find_if(List.begin(), List.end(), [this](const auto& C) { return C.get() == this; });
-  if (Mine != List.end()) {
-    (void)Mine->release();  // being destroyed already
-    List.erase(Mine);
-  }
-}
-
-void TComponent::DestroyComponents() {
-  while (!FComponents.empty()) {
-    const std::unique_ptr<TComponent> Last = std::move(FComponents.back());
-    FComponents.pop_back();
-  }
-}
-
-TForm::TForm() : TComponent(nullptr), FWidget(std::make_unique<TFormWidget>(this)) {
-  FWidget->setAttribute(Qt::WA_DeleteOnClose, false);
+TForm::TForm() : TComponent(nullptr), FImpl(std::make_unique<TImpl>()) {
+  FImpl->Widget = std::make_unique<TFormWidget>(this);
+  FImpl->Widget->setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
 TForm::~TForm() {
   // Hidden first, so that no control is sent an event (the mouse entering another) while the
   // controls take their widgets out of it.
-  FWidget->hide();
+  FImpl->Widget->hide();
   DestroyComponents();
-  FWidget.reset();
+  FImpl->Widget.reset();
 }
 
-QWidget* TForm::Handle() const { return FWidget.get(); }
+TWindowHandle TForm::Handle() const { return reinterpret_cast<TWindowHandle>(FImpl->Widget.get()); }
 
-void TForm::SetCaption(const std::string& Caption) { FWidget->setWindowTitle(QString::fromStdString(Caption)); }
+void TForm::SetCaption(const std::string& Caption) { FImpl->Widget->setWindowTitle(QString::fromStdString(Caption)); }
+std::string TForm::Caption() const { return FImpl->Widget->windowTitle().toStdString(); }
 
 void TForm::SetBounds(int Left, int Top, int Width, int Height) {
-  FWidget->resize(Width - kWindowFrameWidth, Height - kWindowFrameHeight);
-  FWidget->move(Left, Top);
+  FImpl->Widget->resize(Width - kWindowFrameWidth, Height - kWindowFrameHeight);
+  FImpl->Widget->move(Left, Top);
 }
+int TForm::Left() const { return FImpl->Widget->x(); }
+int TForm::Top() const { return FImpl->Widget->y(); }
+int TForm::Width() const { return FImpl->Widget->width() + kWindowFrameWidth; }
+int TForm::Height() const { return FImpl->Widget->height() + kWindowFrameHeight; }
 
 void TForm::SetBorderIcons(unsigned Icons) {
   Qt::WindowFlags Flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
@@ -133,30 +103,79 @@ void TForm::SetBorderIcons(unsigned Icons) {
   if (Icons & biMinimize) Flags |= Qt::WindowMinimizeButtonHint;
   if (Icons & biMaximize) Flags |= Qt::WindowMaximizeButtonHint;
   Flags |= Qt::CustomizeWindowHint;
-  FWidget->setWindowFlags(Flags);
+  FImpl->Widget->setWindowFlags(Flags);
+}
+
+unsigned TForm::BorderIcons() const {
+  const Qt::WindowFlags Flags = FImpl->Widget->windowFlags();
+  return (Flags & Qt::WindowSystemMenuHint ? biSystemMenu : 0u) |
+         (Flags & Qt::WindowMinimizeButtonHint ? biMinimize : 0u) |
+         (Flags & Qt::WindowMaximizeButtonHint ? biMaximize : 0u);
 }
 
 void TForm::SetColor(TColor Color) {
-  QPalette P = FWidget->palette();
+  QPalette P = FImpl->Widget->palette();
   P.setColor(QPalette::Window, ToQColor(Color));
-  FWidget->setPalette(P);
-  FWidget->setAutoFillBackground(true);
+  FImpl->Widget->setPalette(P);
+  FImpl->Widget->setAutoFillBackground(true);
 }
+TColor TForm::Color() const { return FromQColor(FImpl->Widget->palette().color(QPalette::Window)); }
 
 void TForm::SetFont(const std::string& Family, int PixelHeight) {
   QFont F(QString::fromStdString(Family));
   F.setPixelSize(PixelHeight);
-  FWidget->setFont(F);
+  FImpl->Widget->setFont(F);
+}
+std::string TForm::FontName() const { return FImpl->Widget->font().family().toStdString(); }
+int TForm::FontHeight() const { return FImpl->Widget->font().pixelSize(); }
+
+void TForm::Show() { FImpl->Widget->show(); }
+void TForm::Close() { FImpl->Widget->close(); }
+bool TForm::Visible() const { return FImpl->Widget->isVisible(); }
+void TForm::Repaint() { FImpl->Widget->repaint(); }
+
+void BackendApplyTabOrder(TForm&, const std::vector<TControl*>& Order) {
+  for (std::size_t I = 1; I < Order.size(); ++I) QWidget::setTabOrder(QtWidget(*Order[I - 1]), QtWidget(*Order[I]));
 }
 
-void TForm::Show() { FWidget->show(); }
-void TForm::Close() { FWidget->close(); }
-
-void TForm::DoCreate() {
-  if (OnCreate) OnCreate(this);
+std::vector<TControl*> TForm::FocusChain() const {
+  std::vector<TControl*> Chain;
+  QWidget* Start = FImpl->Widget.get();
+  for (QWidget* W = Start->nextInFocusChain(); W && W != Start; W = W->nextInFocusChain())
+    if (TControl* C = ControlOf(W); C && W->focusPolicy() != Qt::NoFocus) Chain.push_back(C);
+  return Chain;
 }
 
-void TForm::DoClose() {
-  TCloseAction Action = caFree;
-  if (OnClose) Application->Guard([&] { OnClose(this, Action); });
+TControl* TForm::ControlAtPos(int X, int Y) const {
+  for (QWidget* W = FImpl->Widget->childAt(X, Y); W; W = W->parentWidget())
+    if (TControl* C = ControlOf(W)) return C;
+  return nullptr;
+}
+
+bool TForm::Activate() {
+  QWidget* W = FImpl->Widget.get();
+  W->activateWindow();
+  QElapsedTimer Timer;
+  Timer.start();
+  while (!W->isActiveWindow() && Timer.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  return W->isActiveWindow();
+}
+
+TControl* TForm::ActiveControl() const { return ControlOf(QApplication::focusWidget()); }
+
+void TForm::PressKey(TKey Key, bool Shift) {
+  QWidget* Target = QApplication::focusWidget();
+  if (!Target) Target = FImpl->Widget.get();
+  const int QtKey = Key == vkTab     ? (Shift ? Qt::Key_Backtab : Qt::Key_Tab)
+                    : Key == vkSpace ? Qt::Key_Space
+                    : Key == vkLeft  ? Qt::Key_Left
+                    : Key == vkUp    ? Qt::Key_Up
+                    : Key == vkRight ? Qt::Key_Right
+                                     : Qt::Key_Down;
+  const Qt::KeyboardModifiers Modifiers = Shift ? Qt::ShiftModifier : Qt::NoModifier;
+  const QString Text = Key == vkSpace ? QStringLiteral(" ") : QString();
+  QKeyEvent Press(QEvent::KeyPress, QtKey, Modifiers, Text);
+  QApplication::sendEvent(Target, &Press);
+  QKeyEvent Release(QEvent::KeyRelease, QtKey, Modifiers, Text);
+  QApplication::sendEvent(Target, &Release);
 }

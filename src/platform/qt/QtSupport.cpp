@@ -1,33 +1,15 @@
 #include "QtSupport.h"
 
-#include "Dialogs.h"
 #include "Graphics.h"
-
-#include <QMessageBox>
 
 #include <memory>
 
-namespace {
-std::unique_ptr<Seam::Hooks> CurrentHooks;
-
-QMessageBox::Icon IconOf(unsigned Type) {
-  switch (Type & 0xF0) {
-    case MB_ICONSTOP: return QMessageBox::Critical;
-    case MB_ICONQUESTION: return QMessageBox::Question;
-    case MB_ICONWARNING: return QMessageBox::Warning;
-    case MB_ICONINFORMATION: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
-  }
-}
-}  // namespace
-
-namespace Seam {
-Scope::Scope(Hooks H) { CurrentHooks = std::make_unique<Hooks>(std::move(H)); }
-Scope::~Scope() { CurrentHooks.reset(); }
-const Hooks* Current() { return CurrentHooks.get(); }
-}  // namespace Seam
-
 QColor ToQColor(unsigned Color) { return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF); }
+
+TColor FromQColor(const QColor& Color) {
+  return static_cast<TColor>(Color.red()) | static_cast<TColor>(Color.green()) << 8 |
+         static_cast<TColor>(Color.blue()) << 16;
+}
 
 QString QtText(const std::string& Text) {
   return QString::fromStdString(Text)
@@ -49,15 +31,4 @@ QImage QImageOf(const TGraphic& Graphic) {
       Keep.get());
   (void)Keep.release();
   return Image;
-}
-
-int QtMessageBox(QWidget* Owner, const std::string& Text, const std::string& Caption, unsigned Type) {
-  if (const Seam::Hooks* Hooks = Seam::Current(); Hooks && Hooks->MessageBox) {
-    Hooks->MessageBox({Text, Caption, Type, Owner != nullptr});
-    return IDOK;
-  }
-  QMessageBox Box(IconOf(Type), QString::fromStdString(Caption), QtText(Text), QMessageBox::Ok, Owner);
-  Box.setWindowModality(Qt::ApplicationModal);
-  Box.exec();
-  return IDOK;
 }

@@ -1,19 +1,16 @@
 #pragma once
-// The window's controls over Qt widgets. Positions and sizes are client-area pixels; colours
-// are the VCL's 0x00BBGGRR values; "\r" in a caption breaks the line.
+// The window's controls: the toolkit's interface, the same on every platform. Positions and
+// sizes are client-area pixels; colours are the VCL's 0x00BBGGRR values; "\r" in a caption
+// breaks the line. What a query named Shown… returns is read back from the toolkit's own
+// control, so that tests see what the user sees, not what was set.
 #include "Forms.h"
 
-#include <QImage>
-#include <QWidget>
-
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
+class TBitmap;
 class TGraphic;
 
 constexpr TColor clBlack = 0x000000;
@@ -33,16 +30,16 @@ struct TFontSpec {
   int Height = -12;  // negative: character height in pixels
   TColor Color = clWindowText;
   unsigned Style = 0;
+  bool operator==(const TFontSpec&) const = default;
 };
 
-// A control belongs to its owner, which frees it. Its widget lies in the owner's window and
-// goes with the control.
+// A control belongs to its owner, which frees it. Its native control lies in the owner's
+// window and goes with it.
 class TControl : public TComponent {
 public:
-  TControl(TForm* Owner, QWidget* Widget);
   ~TControl() override;
 
-  QWidget* Widget() const { return FWidget; }
+  TForm* Form() const { return FForm; }
   void SetBounds(int Left, int Top, int Width, int Height);
   int Left() const;
   int Top() const;
@@ -51,15 +48,41 @@ public:
   bool Visible() const;
   void SetVisible(bool Visible);
   void SetFont(const TFontSpec& Font);
+  // The font the control draws with: name, pixel height (negative) and style; its colour is
+  // ShownFontColor's.
+  TFontSpec ShownFont() const;
   TColor FontColor() const { return FFontColor; }
   void SetFontColor(TColor Color);
+  TColor ShownFontColor() const;
   void SetCursor(TCursor Cursor);
+  TCursor ShownCursor() const;
+
+  // Focus: whether the control takes focus at all, whether Tab stops at it, and whether it
+  // has it now.
+  bool CanFocus() const;
+  bool TabStop() const;
+  bool Focused() const;
+  void SetFocus();
+
+  // What a user does with the mouse, delivered through the toolkit's own way: a left click in
+  // the control, the pointer entering it and leaving it.
+  void Click();
+  void MouseEnter();
+  void MouseLeave();
+
+  // The backend's native control (a widget, a window).
+  void* Native() const;
+  struct TImpl;
+  TImpl* Impl() const { return FImpl.get(); }
 
 protected:
-  QWidget* FWidget;
+  TControl(TForm* Owner, std::unique_ptr<TImpl> Impl);
+  // Runs a handler of this control under the application's guard.
+  void Fire(const TNotifyEvent& Event);
 
 private:
-  std::unique_ptr<QWidget> FOwnedWidget;  // FWidget
+  TForm* FForm;
+  std::unique_ptr<TImpl> FImpl;
   TColor FFontColor = clWindowText;
 };
 
@@ -68,10 +91,18 @@ public:
   explicit TLabel(TForm* Owner);
   void SetCaption(const std::string& Caption);
   std::string Caption() const { return FCaption; }
+  // The caption as the toolkit shows it, a line break as "\n".
+  std::string ShownCaption() const;
   void SetWordWrap(bool Wrap);
+  bool ShownWordWrap() const;
   void SetAlignment(TAlignment Alignment);
+  TAlignment ShownAlignment() const;
 
   TNotifyEvent OnClick, OnMouseEnter, OnMouseLeave;
+  // Called by the toolkit.
+  void DoClick() { Fire(OnClick); }
+  void DoMouseEnter() { Fire(OnMouseEnter); }
+  void DoMouseLeave() { Fire(OnMouseLeave); }
 
 private:
   std::string FCaption;
@@ -100,8 +131,9 @@ public:
   ~TImage() override;
   TPicture* Picture() { return &FPicture; }
   void SetAutoSize(bool AutoSize) { FAutoSize = AutoSize; }
-  // What the control shows now (null when empty): its picture's own pixels, not a copy.
-  QImage Shown() const;
+  // The picture the control paints now (null when empty): the toolkit paints its pixels
+  // where they lie, without a copy.
+  const TGraphic* Shown() const;
 
 private:
   void PictureChanged();
@@ -124,9 +156,10 @@ public:
   void SetCaption(const std::string& Caption);
   std::string Caption() const;
   // Glyph holds NumGlyphs images side by side (normal, disabled); its bottom-left pixel's
-  // colour is drawn transparent.
-  void SetGlyph(const QImage& Glyph, int NumGlyphs);
+  // colour is drawn transparent, the glyph on the caption's left.
+  void SetGlyph(const TBitmap& Glyph, int NumGlyphs);
   TNotifyEvent OnClick;
+  void DoClick() { Fire(OnClick); }
 };
 
 class TRadioButton : public TControl {
@@ -139,5 +172,9 @@ public:
   void SetWordWrap(bool) {}  // the captions fit on one line
 };
 
-// Sets the tab order of the focusable controls, first to last.
+// The toolkit's own picture Name ("ARROW": the generate buttons' glyph, 32 × 16, two images)
+// as a bitmap. Raises EResNotFound when the toolkit has none of that name.
+std::unique_ptr<TBitmap> LoadToolkitBitmap(const std::string& Name);
+
+// Sets the tab order of the focusable controls, first to last (the form's SetTabOrder).
 void SetTabOrder(const std::vector<TControl*>& Controls);

@@ -1,15 +1,12 @@
 #pragma once
-// Message boxes, the open-picture dialog and the shell's web-page opener, plus the one seam
-// through which tests answer the dialogs and read the boxes. The program never sets the seam.
+// Message boxes, the open-picture dialog and the shell's opener, plus the one seam through
+// which tests answer the dialogs and read the boxes. The program never sets the seam.
 #include "Forms.h"
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-class QWidget;
-using HWND = QWidget*;
 
 enum : unsigned {
   MB_OK = 0x00,
@@ -25,16 +22,16 @@ enum : int { SW_SHOWNORMAL = 1 };
 // A modal box with an OK button; the application title is its caption; "\r" breaks lines.
 void ShowMessage(const std::string& Text);
 // A modal box owned by Owner (nullptr: the application) with the flags' icon and buttons.
-int MessageBoxA(HWND Owner, const std::string& Text, const std::string& Caption, unsigned Type);
+int MessageBoxA(TWindowHandle Owner, const std::string& Text, const std::string& Caption, unsigned Type);
 // With no verb and a web address as File: opens it with the desktop's handler. Failures are
 // silent, as the caller ignores the result.
-int ShellExecuteA(HWND Owner, const char* Operation, const std::string& File, const char* Parameters,
+int ShellExecuteA(TWindowHandle Owner, const char* Operation, const std::string& File, const char* Parameters,
                   const char* Directory, int ShowCmd);
 
 // Owned by the form it is made with; the dialog opens over that form's window.
 class TOpenPictureDialog : public TComponent {
 public:
-  explicit TOpenPictureDialog(TForm* Owner) : TComponent(Owner), FOwner(Owner ? Owner->Handle() : nullptr) {}
+  explicit TOpenPictureDialog(TForm* Owner) : TComponent(Owner), FOwner(Owner) {}
   // The filter as a form file holds it: "description|pattern|description|pattern…".
   std::string Filter;
   std::string FileName;
@@ -43,7 +40,7 @@ public:
   bool Execute();
 
 private:
-  QWidget* FOwner;
+  TForm* FOwner;
 };
 
 // Test seam: answers dialogs and records boxes and shell calls instead of showing them.

@@ -1,15 +1,17 @@
 #pragma once
-// The application object and the form, over Qt Widgets. Every event handler runs inside a
-// guard: an exception never reaches Qt's event loop, it goes to the application's default
-// handler, which shows it in an error box, and the window stays usable.
+// The application object and the form: the window toolkit's interface, the same on every
+// platform; a toolkit backend (qt/, user32/) puts it on the platform's windows. Every event
+// handler runs inside a guard: an exception never reaches the toolkit's event loop, it goes to
+// the application's default handler, which shows it in an error box, and the window stays
+// usable.
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-class QApplication;
-class QWidget;
 class TForm;
+class TControl;
 
 class TObject {
 public:
@@ -30,6 +32,7 @@ public:
 
   TComponent* Owner() const { return FOwner; }
   int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+  TComponent* Components(int Index) const { return FComponents[static_cast<std::size_t>(Index)].get(); }
 
 protected:
   void DestroyComponents();
@@ -41,6 +44,11 @@ private:
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+
+// A window as the toolkit's own calls take it (an owner of a message box, of a started
+// program): opaque here, the backend's native window behind it.
+struct TWindowHandleTag;
+using TWindowHandle = TWindowHandleTag*;
 
 class TApplication : public TObject {
 public:
@@ -58,6 +66,8 @@ public:
   }
   // Shows the main window and runs the message loop until it closes; returns the exit code.
   int Run();
+  // Handles the messages that wait, then returns: what the running loop would do now.
+  void ProcessMessages();
 
   // Full path of the program file, and the default title: its file name up to the first dot.
   std::string ExeName;
@@ -68,9 +78,12 @@ public:
   // Runs Handler, passing any exception to ShowException.
   void Guard(const std::function<void()>& Handler);
 
+  struct TImpl;
+  TImpl* Impl() const { return FImpl.get(); }
+
 private:
   void Adopt(std::unique_ptr<TForm> Form);
-  std::unique_ptr<QApplication> FQtApp;
+  std::unique_ptr<TImpl> FImpl;
   std::vector<std::unique_ptr<TForm>> FForms;  // the first is the main window
 };
 
@@ -79,37 +92,72 @@ extern TApplication* Application;
 enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
 using TColor = unsigned;  // 0x00BBGGRR
 
-class TFormWidget;
+// Keys as a test presses them on the focused control (the values of the Windows virtual keys).
+enum TKey : unsigned { vkTab = 0x09, vkSpace = 0x20, vkLeft = 0x25, vkUp = 0x26, vkRight = 0x27, vkDown = 0x28 };
 
 // The form owns the controls and dialogs made with it as their owner, and frees them before
-// its window.
+// its window. The queries read the window back from the toolkit, not from what was set.
 class TForm : public TComponent {
 public:
   TForm();
   ~TForm() override;
 
-  QWidget* Handle() const;
+  TWindowHandle Handle() const;
   void SetCaption(const std::string& Caption);
+  std::string Caption() const;
   // Outer size and position, as a form file gives them (frame included).
   void SetBounds(int Left, int Top, int Width, int Height);
+  int Left() const;
+  int Top() const;
+  int Width() const;
+  int Height() const;
   void SetBorderIcons(unsigned Icons);
+  unsigned BorderIcons() const;
   void SetColor(TColor Color);
+  TColor Color() const;
   // Family and character height in pixels (a form file's negative Height).
   void SetFont(const std::string& Family, int PixelHeight);
+  std::string FontName() const;
+  int FontHeight() const;
   void Show();
   void Close();
+  bool Visible() const;
+  // Paints the whole window now, controls included.
+  void Repaint();
+
+  // The focusable controls in the order Tab visits them, first to last: the order is kept
+  // here, the toolkit applies it.
+  void SetTabOrder(const std::vector<TControl*>& Controls);
+  const std::vector<TControl*>& TabOrder() const { return FTabOrder; }
+  // The toolkit's own focus chain: the controls that can take focus at all, in its order.
+  std::vector<TControl*> FocusChain() const;
+  // The topmost visible control at a client point, nullptr for none.
+  TControl* ControlAtPos(int X, int Y) const;
+
+  // Makes the window the active one and waits (a few seconds at most) until the toolkit says
+  // it is; false if it never became active.
+  bool Activate();
+  // The control that has the keyboard focus, nullptr for none or one that is not ours.
+  TControl* ActiveControl() const;
+  // A key pressed and released on the focused control, through the message loop's way.
+  void PressKey(TKey Key, bool Shift = false);
 
   TNotifyEvent OnCreate;
   TCloseEvent OnClose;
 
+  struct TImpl;
+  TImpl* Impl() const { return FImpl.get(); }
+  // Called by the toolkit: the window is closing, or the controls of this form need a name.
+  void DoClose();
+  TControl* ControlOf(const void* Native) const;
+
 protected:
   friend class TApplication;
-  friend class TFormWidget;
   void DoCreate();
-  void DoClose();
 
 private:
-  std::unique_ptr<TFormWidget> FWidget;
+  std::unique_ptr<TImpl> FImpl;
+  std::vector<TControl*> FTabOrder;
 };
 
 // The allowance for the window frame that a form file's outer sizes include: the default

@@ -1,0 +1,37 @@
+// The controls' shared half: the picture a control shows, the colours and handlers kept for
+// the toolkit. The backend defines the native half.
+#include "Controls.h"
+
+#include "Exceptions.h"
+#include "FileNames.h"
+#include "FormsBackend.h"
+#include "Graphics.h"
+
+void TControl::Fire(const TNotifyEvent& Event) {
+  if (Event) Application->Guard([&] { Event(this); });
+}
+
+void TControl::SetFontColor(TColor Color) {
+  FFontColor = Color;
+  BackendApplyFontColor(*this);
+}
+
+TPicture::TPicture() = default;
+TPicture::~TPicture() = default;
+
+void TPicture::LoadFromFile(const std::string& FileName) {
+  std::unique_ptr<TGraphic> Graphic = GraphicForFile(FileName);
+  if (!Graphic) throw EInvalidGraphic("Unknown picture file extension (" + ExtractFileExt(FileName) + ")");
+  Graphic->LoadFromFile(FileName);
+  FGraphic = std::move(Graphic);
+  if (OnChange) OnChange();
+}
+
+void TPicture::Assign(const TGraphic& Source) {
+  FGraphic = Source.Clone();
+  if (OnChange) OnChange();
+}
+
+void SetTabOrder(const std::vector<TControl*>& Controls) {
+  if (!Controls.empty()) Controls.front()->Form()->SetTabOrder(Controls);
+}

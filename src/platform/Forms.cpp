@@ -1,0 +1,81 @@
+// The toolkit's shared half: ownership, the default exception handler, the tab order's
+// bookkeeping. The backend defines the rest of TApplication and TForm.
+#include "Forms.h"
+
+#include "Controls.h"
+#include "Dialogs.h"
+#include "Exceptions.h"
+#include "FileNames.h"
+#include "FormsBackend.h"
+
+#include <algorithm>
+
+TApplication* Application = nullptr;
+
+std::string DefaultApplicationTitle(const std::string& ExeName) {
+  const std::string Name = ExtractFileName(ExeName);
+  return Name.substr(0, Name.find('.'));
+}
+
+TComponent::TComponent(TComponent* Owner) : FOwner(Owner) {
+  if (FOwner) FOwner->FComponents.emplace_back(this);
+}
+
+TComponent::~TComponent() {
+  DestroyComponents();
+  if (!FOwner) return;
+  auto& List = FOwner->FComponents;
+  const auto Mine = std::find_if(List.begin(), List.end(), [this](const auto& C) { return C.get() == this; });
+  if (Mine != List.end()) {
+    (void)Mine->release();  // being destroyed already
+    List.erase(Mine);
+  }
+}
+
+void TComponent::DestroyComponents() {
+  while (!FComponents.empty()) {
+    const std::unique_ptr<TComponent> Last = std::move(FComponents.back());
+    FComponents.pop_back();
+  }
+}
+
+void TApplication::Adopt(std::unique_ptr<TForm> Form) {
+  TForm* Created = Form.get();
+  FForms.push_back(std::move(Form));
+  Guard([Created] { Created->DoCreate(); });
+}
+
+void TApplication::ShowException(const std::exception& E) {
+  MessageBoxA(nullptr, E.what(), Title, MB_OK | MB_ICONSTOP);
+}
+
+void TApplication::Guard(const std::function<void()>& Handler) {
+  try {
+    Handler();
+  } catch (const std::exception& E) {
+    ShowException(E);
+  } catch (...) {
+    ShowException(Exception("Unknown exception"));
+  }
+}
+
+void TForm::DoCreate() {
+  if (OnCreate) OnCreate(this);
+}
+
+void TForm::DoClose() {
+  TCloseAction Action = caFree;
+  if (OnClose) Application->Guard([&] { OnClose(this, Action); });
+}
+
+void TForm::SetTabOrder(const std::vector<TControl*>& Controls) {
+  FTabOrder = Controls;
+  BackendApplyTabOrder(*this, Controls);
+}
+
+TControl* TForm::ControlOf(const void* Native) const {
+  if (!Native) return nullptr;
+  for (int I = 0; I < ComponentCount(); ++I)
+    if (auto* C = dynamic_cast<TControl*>(Components(I)); C && C->Native() == Native) return C;
+  return nullptr;
+}
