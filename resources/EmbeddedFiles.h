@@ -1,10 +1,5 @@
 #pragma once
 // The embedded data files are read through the platform: TResourceStream, found by
-// EmbeddedFilePath (Classes.h). Their list is in resources/CMakeLists.txt.
-
-namespace u830::resources {
-
-// Qt resource path of the generate buttons' glyph (32 x 16, two images).
-inline constexpr const char* kArrowGlyphPath = ":/glyph/arrow.bmp";
-
-}  // namespace u830::resources
+// EmbeddedFilePath (Classes.h), and the buttons' glyph through LoadToolkitBitmap (Controls.h).
+// Their list is in resources/CMakeLists.txt; how they are carried, in the system backend's
+// EmbedFiles.cmake.
