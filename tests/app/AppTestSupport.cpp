@@ -11,8 +11,6 @@
 #include <iterator>
 #include <random>
 
-fs::path U8Path(std::string_view Utf8) { return fs::path(std::u8string(Utf8.begin(), Utf8.end())); }
-
 std::string U8(const fs::path& P) {
   const std::u8string S = P.generic_u8string();
   return std::string(S.begin(), S.end());

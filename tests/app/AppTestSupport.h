@@ -2,6 +2,7 @@
 // A program directory of its own for each test, the window built in it, the seam's answers and
 // records, and the pictures and packages the tests make and read. Only the toolkit's interface
 // is used, so the tests run over every backend.
+#include "TestFiles.h"
 #include "Unit1.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +17,9 @@
 
 namespace fs = std::filesystem;
 
-// Paths and the program's UTF-8 strings: fs::path's narrow strings are the system's code page
-// on Windows, so names with Chinese characters go through these. The program's names have '/'
-// between their parts on every platform, and so do U8's.
-fs::path U8Path(std::string_view Utf8);
+// The program's UTF-8 strings from paths (U8Path, from TestFiles.h, goes the other way):
+// fs::path's narrow strings are the system's code page on Windows. The program's names have
+// '/' between their parts on every platform, and so do U8's.
 std::string U8(const fs::path& P);
 
 std::string ReadAll(const fs::path& P);
