@@ -62,22 +62,10 @@ display_refused() { grep -q "could not connect to display" "$out"; }
 start_program launch_program display_refused "window named 生成u830第一屏"
 [ -f "$work/猛虎.jpg" ] || fail "the sample picture was not written"
 
-# A dialog window of the program other than the open dialog: the dialog itself, or a box.
-# Popups do not count: the dialog's completion list, titled u830logo like the error boxes, can
-# still be mapped a moment after the dialog has gone.
-other_window="" other_title="" dialog=""
-find_other_window() {
-  local id
-  for id in $(xdotool search --onlyvisible --class "u830logo" 2>/dev/null || true); do
-    [ "$id" != "$main" ] && [ "$id" != "$dialog" ] || continue
-    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_NET_WM_WINDOW_TYPE_DIALOG" || continue
-    other_title=$(xdotool getwindowname "$id" 2>/dev/null || true)
-    other_window=$id
-    return 0
-  done
-  return 1
-}
-window_gone() { ! xdotool search --onlyvisible --class "u830logo" 2>/dev/null | grep -qx "$1"; }
+# The dialogs and boxes are the program's windows of class u830logo. Popups do not count as
+# dialogs: the dialog's completion list, titled u830logo like the error boxes, can still be
+# mapped a moment after the dialog has gone.
+program_windows() { xdotool search --onlyvisible --class "u830logo" 2>/dev/null || true; }
 
 # btnBlank lies at (0, 352) in the client area, 145 × 25.
 click_button() { xdotool mousemove --window "$main" 72 364 click 1; }

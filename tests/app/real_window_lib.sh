@@ -1,11 +1,12 @@
-# shellcheck shell=bash disable=SC2154
+# shellcheck shell=bash disable=SC2154,SC2034
 # Sourced by the real-window tests (real_window.sh for the Linux program, wine_window.sh and so
 # real_window_wine.sh for the Windows one): a display of their own and the waits, retries and
 # diagnostics around the program under test.
 #
 # The waits need from the caller: limit (seconds per wait), overall_end (the value of SECONDS at
 # which every wait ends), out (the program's output file), say and fail (prints its reason and
-# exits), and find_main (sets main to the program's window, true once it is shown).
+# exits), find_main (sets main to the program's window, true once it is shown) and
+# program_windows (prints the ids of the program's visible windows, one a line).
 # start_xvfb takes its own wait and fail commands, so that it also serves without a program.
 
 app_pid="" xvfb_pid="" main="" status=0
@@ -114,6 +115,22 @@ start_program() {  # start command (runs the program in the foreground), refusal
   done
   fail "the display refused the program's connection at five starts"
 }
+
+# A dialog window of the program other than the main window and the open dialog (once that is
+# known): the dialog itself, or a box. Sets other_window and other_title.
+other_window="" other_title="" dialog=""
+find_other_window() {
+  local id
+  for id in $(program_windows); do
+    [ "$id" != "$main" ] && [ "$id" != "$dialog" ] || continue
+    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_NET_WM_WINDOW_TYPE_DIALOG" || continue
+    other_title=$(xdotool getwindowname "$id" 2>/dev/null || true)
+    other_window=$id
+    return 0
+  done
+  return 1
+}
+window_gone() { ! program_windows | grep -qx "$1"; }
 
 # A click or keys that arrive while the window or the dialog is still being laid out can be
 # lost on a loaded machine, so each step is tried again until it shows its effect.

@@ -72,21 +72,9 @@ for file in temp/gzip.exe temp/zip.exe 猛虎.jpg; do
   [ -s "$work/$file" ] || fail "$file was not written at the start"
 done
 
-# A window of the program other than the main window: the open dialog or a box (Wine marks
-# both as dialogs of the main window).
-other_window="" other_title="" dialog=""
-find_other_window() {
-  local id
-  for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null || true); do
-    [ "$id" != "$main" ] && [ "$id" != "$dialog" ] || continue
-    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_NET_WM_WINDOW_TYPE_DIALOG" || continue
-    other_title=$(xdotool getwindowname "$id" 2>/dev/null || true)
-    other_window=$id
-    return 0
-  done
-  return 1
-}
-window_gone() { ! xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$1"; }
+# Every named window on the display is the program's: Wine marks the open dialog and the boxes
+# as dialogs of the main window.
+program_windows() { xdotool search --onlyvisible --name '.' 2>/dev/null || true; }
 
 # The picture's frame as the phone reads it: libjpeg's default decode (djpeg), RGB565 words.
 reference=$scratch/reference.raw
