@@ -22,36 +22,10 @@ done
 
 work=$(mktemp -d /tmp/u830-window.XXXXXX)
 out=$work/out.log
-app_pid="" xvfb_pid="" clip_pid="" main="" status=0
+clip_pid=""
 overall_end=$((SECONDS + 5 * limit))
 
 say() { echo "real window: $*"; }
-
-take_screenshot() {  # file stem; prints where the picture went
-  if [ -z "$xvfb_pid" ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then echo "no screenshot: Xvfb is not running"; return; fi
-  local shot
-  if command -v import >/dev/null; then
-    shot=$(mktemp --suffix=.png "$1.XXXXXX")
-    if import -window root "$shot" 2>/dev/null; then echo "screenshot: $shot"; return; fi
-  elif command -v xwd >/dev/null; then
-    shot=$(mktemp --suffix=.xwd "$1.XXXXXX")
-    if xwd -root -silent -out "$shot" 2>/dev/null; then echo "screenshot: $shot"; return; fi
-  else
-    echo "no screenshot: neither import (imagemagick) nor xwd (x11-apps) is installed"
-    return
-  fi
-  echo "no screenshot: taking it failed"
-}
-
-show_output() {
-  if [ -s "$out" ]; then
-    echo "--- the program's output:"
-    cat "$out"
-    echo "--- end of the program's output"
-  else
-    echo "(the program wrote nothing)"
-  fi
-}
 
 fail() {
   say "FAILED: $*"
@@ -61,75 +35,20 @@ fail() {
   exit 1
 }
 
-program_running() { [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; }
-
-# Reaps the program and sets status to its exit status.
-reap_program() {
-  status=0
-  wait "$app_pid" 2>/dev/null || status=$?
-  app_pid=""
-}
-
-# Retries a check every 0.2 s until it succeeds, for at most the step's time limit. A program
-# that was started must stay running meanwhile.
-wait_until() {  # description, command...
-  local what=$1 end=$((SECONDS + limit))
-  shift
-  [ "$end" -le "$overall_end" ] || end=$overall_end
-  until "$@"; do
-    if [ -n "$app_pid" ] && ! program_running; then
-      reap_program
-      fail "the program ended (exit status $status) while waiting for $what"
-    fi
-    [ "$SECONDS" -lt "$end" ] || fail "no $what within ${limit} s (U830_REAL_WINDOW_TIMEOUT)"
-    sleep 0.2
-  done
-}
-
-# Closes the window like a window manager would and waits for the program to end, so that it
-# never sees the display vanish (Qt aborts when the X server goes away under it).
-# A program stuck behind a box or without a known window is ended with SIGTERM instead.
-close_program() {  # seconds to wait
-  [ -n "$app_pid" ] || return 0
-  local end=$((SECONDS + $1))
-  while [ -n "$main" ] && program_running && [ "$SECONDS" -lt "$end" ]; do
-    python3 "$here/close_window.py" "$main" 2>/dev/null || true
-    for _ in $(seq 50); do program_running || break; sleep 0.2; done
-  done
-  if program_running; then
-    kill -TERM "$app_pid" 2>/dev/null || true
-    reap_program
-    return 1
-  fi
-  reap_program
-}
+# shellcheck source=real_window_lib.sh
+. "$here/real_window_lib.sh"
 
 cleanup() {
   local rc=$?
   close_program 10 || true
   if [ -n "$clip_pid" ]; then kill "$clip_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  stop_xvfb
   rm -rf "$work"
   exit "$rc"
 }
 trap cleanup EXIT
 
-# A display of our own: Xvfb picks a free number and tells it on a descriptor once it listens.
-# -noreset: by default the server resets whenever its last client leaves, which each xdotool
-# poll does, and a program connecting during such a reset is refused.
-Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-display_told() {
-  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log"; xvfb_pid=""; fail "Xvfb ended at its start"; }
-  grep -qsx '[0-9]\+' "$work/display"
-}
-wait_until "display number from Xvfb" display_told
-export DISPLAY=":$(cat "$work/display")"
-display_answers() { xdotool getmouselocation >/dev/null 2>&1; }
-wait_until "answer from Xvfb on $DISPLAY" display_answers
+start_xvfb "$work" wait_until fail
 
 cp "$program" "$work/u830logo"
 
@@ -138,70 +57,15 @@ find_main() {
   [ -n "$main" ]
 }
 
-# Even with -noreset a display can refuse a connection now and then; that is the display's
-# fault, not the program's, so such a start is tried again. Any other early end is a failure.
-start_program() {
-  local attempt refused_end=$((SECONDS + limit))
-  for attempt in 1 2 3 4 5; do
-    (cd "$work" && exec env QT_QPA_PLATFORM=xcb ./u830logo) >"$out" 2>&1 &
-    app_pid=$!
-    local end=$((SECONDS + limit))
-    [ "$end" -le "$overall_end" ] || end=$overall_end
-    until find_main; do
-      if ! program_running; then
-        reap_program
-        if grep -q "could not connect to display" "$out" && [ "$SECONDS" -lt "$refused_end" ]; then
-          say "the display refused the program's connection (start $attempt, exit status $status); starting it again"
-          sed 's/^/    /' "$out"
-          sleep 1
-          continue 2
-        fi
-        fail "the program ended before its window appeared (start $attempt, exit status $status)"
-      fi
-      [ "$SECONDS" -lt "$end" ] || fail "no window named 生成u830第一屏 within ${limit} s (U830_REAL_WINDOW_TIMEOUT)"
-      sleep 0.2
-    done
-    return 0
-  done
-  fail "the display refused the program's connection at five starts"
-}
-start_program
+launch_program() { cd "$work" && exec env QT_QPA_PLATFORM=xcb ./u830logo; }
+display_refused() { grep -q "could not connect to display" "$out"; }
+start_program launch_program display_refused "window named 生成u830第一屏"
 [ -f "$work/猛虎.jpg" ] || fail "the sample picture was not written"
 
-# A dialog window of the program other than the open dialog: the dialog itself, or a box.
-# Popups do not count: the dialog's completion list, titled u830logo like the error boxes, can
-# still be mapped a moment after the dialog has gone.
-other_window="" other_title="" dialog=""
-find_other_window() {
-  local id
-  for id in $(xdotool search --onlyvisible --class "u830logo" 2>/dev/null || true); do
-    [ "$id" != "$main" ] && [ "$id" != "$dialog" ] || continue
-    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_NET_WM_WINDOW_TYPE_DIALOG" || continue
-    other_title=$(xdotool getwindowname "$id" 2>/dev/null || true)
-    other_window=$id
-    return 0
-  done
-  return 1
-}
-window_gone() { ! xdotool search --onlyvisible --class "u830logo" 2>/dev/null | grep -qx "$1"; }
-
-# A click or keys that arrive while the window or the dialog is still being laid out can be
-# lost on a loaded machine, so each step is tried again until it shows its effect.
-retry_step() {  # what, seconds per try, step command, check command
-  local what=$1 per_try=$2 step=$3 check=$4 end=$((SECONDS + limit)) tries=0
-  [ "$end" -le "$overall_end" ] || end=$overall_end
-  while [ "$SECONDS" -lt "$end" ]; do
-    tries=$((tries + 1))
-    "$step"
-    local try_end=$((SECONDS + per_try))
-    while [ "$SECONDS" -lt "$try_end" ]; do
-      "$check" && return 0
-      program_running || { reap_program; fail "the program ended (exit status $status) while waiting for $what"; }
-      sleep 0.2
-    done
-  done
-  fail "no $what within ${limit} s after $tries tries (U830_REAL_WINDOW_TIMEOUT)"
-}
+# The dialogs and boxes are the program's windows of class u830logo. Popups do not count as
+# dialogs: the dialog's completion list, titled u830logo like the error boxes, can still be
+# mapped a moment after the dialog has gone.
+program_windows() { xdotool search --onlyvisible --class "u830logo" 2>/dev/null || true; }
 
 # btnBlank lies at (0, 352) in the client area, 145 × 25.
 click_button() { xdotool mousemove --window "$main" 72 364 click 1; }

@@ -29,34 +29,11 @@ scratch=$(mktemp -d /tmp/u830-wine-window.XXXXXX)
 work="$scratch/程序 folder"
 mkdir -p "$work"
 out=$scratch/out.log
-app_pid="" clip_pid="" main="" status=0
+clip_pid=""
 overall_end=$((SECONDS + 8 * limit))
 caption="生成u830第一屏ver3.2  vemol制作"
 
 say() { echo "real window (Wine): $*"; }
-
-take_screenshot() {  # file stem; prints where the picture went
-  if [ -z "${DISPLAY:-}" ]; then echo "no screenshot: no display yet"; return; fi
-  local shot
-  if command -v import >/dev/null; then
-    shot=$(mktemp --suffix=.png "$1.XXXXXX")
-    if import -window root "$shot" 2>/dev/null; then echo "screenshot: $shot"; return; fi
-  elif command -v xwd >/dev/null; then
-    shot=$(mktemp --suffix=.xwd "$1.XXXXXX")
-    if xwd -root -silent -out "$shot" 2>/dev/null; then echo "screenshot: $shot"; return; fi
-  fi
-  echo "no screenshot: neither import (imagemagick) nor xwd (x11-apps) took one"
-}
-
-show_output() {
-  if [ -s "$out" ]; then
-    echo "--- the program's output:"
-    cat "$out"
-    echo "--- end of the program's output"
-  else
-    echo "(the program wrote nothing)"
-  fi
-}
 
 fail() {
   say "FAILED: $*"
@@ -68,46 +45,7 @@ fail() {
 wine_window_fail() { fail "$@"; }
 WINE_WINDOW_LIMIT=$limit
 # shellcheck source=wine_window.sh
-. "$here/wine_window.sh"
-
-program_running() { [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; }
-
-reap_program() {
-  status=0
-  wait "$app_pid" 2>/dev/null || status=$?
-  app_pid=""
-}
-
-wait_until() {  # description, command...
-  local what=$1 end=$((SECONDS + limit))
-  shift
-  [ "$end" -le "$overall_end" ] || end=$overall_end
-  until "$@"; do
-    if [ -n "$app_pid" ] && ! program_running; then
-      reap_program
-      fail "the program ended (exit status $status) while waiting for $what"
-    fi
-    [ "$SECONDS" -lt "$end" ] || fail "no $what within ${limit} s (U830_REAL_WINDOW_TIMEOUT)"
-    sleep 0.2
-  done
-}
-
-# Closes the window as a window manager would (WM_DELETE_WINDOW, which Wine turns into
-# WM_CLOSE) and waits for the program to end.
-close_program() {  # seconds to wait
-  [ -n "$app_pid" ] || return 0
-  local end=$((SECONDS + $1))
-  while [ -n "$main" ] && program_running && [ "$SECONDS" -lt "$end" ]; do
-    python3 "$here/close_window.py" "$main" 2>/dev/null || true
-    for _ in $(seq 50); do program_running || break; sleep 0.2; done
-  done
-  if program_running; then
-    kill -TERM "$app_pid" 2>/dev/null || true
-    reap_program
-    return 1
-  fi
-  reap_program
-}
+. "$here/wine_window.sh"  # and real_window_lib.sh with it
 
 cleanup() {
   local rc=$?
@@ -127,70 +65,16 @@ find_main() {
   [ -n "$main" ] && [ "$(xdotool getwindowname "$main" 2>/dev/null)" = "$caption" ]
 }
 
-# A display can refuse a connection now and then; that is the display's fault, not the
-# program's, so such a start is tried again. Any other early end is a failure.
-start_program() {
-  local attempt refused_end=$((SECONDS + limit))
-  for attempt in 1 2 3 4 5; do
-    (cd "$work" && exec wine ./u830logo.exe) </dev/null >"$out" 2>&1 &
-    app_pid=$!
-    local end=$((SECONDS + limit))
-    [ "$end" -le "$overall_end" ] || end=$overall_end
-    until find_main; do
-      if ! program_running; then
-        reap_program
-        if grep -qi -e "can't open display" -e "cannot open display" -e "no driver could be loaded" "$out" &&
-          [ "$SECONDS" -lt "$refused_end" ]; then
-          say "the display refused the program's connection (start $attempt, exit status $status); starting it again"
-          sed 's/^/    /' "$out"
-          sleep 1
-          continue 2
-        fi
-        fail "the program ended before its window appeared (start $attempt, exit status $status)"
-      fi
-      [ "$SECONDS" -lt "$end" ] || fail "no window captioned $caption within ${limit} s (U830_REAL_WINDOW_TIMEOUT)"
-      sleep 0.2
-    done
-    return 0
-  done
-  fail "the display refused the program's connection at five starts"
-}
-start_program
+launch_program() { cd "$work" && exec wine ./u830logo.exe; }
+display_refused() { grep -qi -e "can't open display" -e "cannot open display" -e "no driver could be loaded" "$out"; }
+start_program launch_program display_refused "window captioned $caption"
 for file in temp/gzip.exe temp/zip.exe 猛虎.jpg; do
   [ -s "$work/$file" ] || fail "$file was not written at the start"
 done
 
-# A window of the program other than the main window: the open dialog or a box (Wine marks
-# both as dialogs of the main window).
-other_window="" other_title="" dialog=""
-find_other_window() {
-  local id
-  for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null || true); do
-    [ "$id" != "$main" ] && [ "$id" != "$dialog" ] || continue
-    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_NET_WM_WINDOW_TYPE_DIALOG" || continue
-    other_title=$(xdotool getwindowname "$id" 2>/dev/null || true)
-    other_window=$id
-    return 0
-  done
-  return 1
-}
-window_gone() { ! xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$1"; }
-
-retry_step() {  # what, seconds per try, step command, check command
-  local what=$1 per_try=$2 step=$3 check=$4 end=$((SECONDS + limit)) tries=0
-  [ "$end" -le "$overall_end" ] || end=$overall_end
-  while [ "$SECONDS" -lt "$end" ]; do
-    tries=$((tries + 1))
-    "$step"
-    local try_end=$((SECONDS + per_try))
-    while [ "$SECONDS" -lt "$try_end" ]; do
-      "$check" && return 0
-      program_running || { reap_program; fail "the program ended (exit status $status) while waiting for $what"; }
-      sleep 0.2
-    done
-  done
-  fail "no $what within ${limit} s after $tries tries (U830_REAL_WINDOW_TIMEOUT)"
-}
+# Every named window on the display is the program's: Wine marks the open dialog and the boxes
+# as dialogs of the main window.
+program_windows() { xdotool search --onlyvisible --name '.' 2>/dev/null || true; }
 
 # The picture's frame as the phone reads it: libjpeg's default decode (djpeg), RGB565 words.
 reference=$scratch/reference.raw

@@ -2,10 +2,13 @@
 # own whose server runs with that display. A Wine server that was started without a display
 # (the unit tests' one) keeps every later window of its prefix off screen, and Wine without a
 # display creates no window at all. The window's Song face "宋体" (SimSun on Windows) is mapped
-# to an installed Song face. Call wine_window_stop at the end.
+# to an installed Song face. Call wine_window_stop at the end. Brings real_window_lib.sh along.
 #
 # Needs: WINE_WINDOW_LIMIT (seconds per wait) and wine_window_fail (prints and exits), both set
 # by the caller.
+
+# shellcheck source=real_window_lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/real_window_lib.sh"
 
 export WINEDEBUG=-all
 # No Mono or Gecko installer dialogs when the prefix is made.
@@ -13,7 +16,6 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # Code page 936 for the program's ANSI calls, and the dialogs in Chinese.
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 unset WAYLAND_DISPLAY
-wine_window_xvfb=""
 # The installed Song (Ming) face that stands in for SimSun: fonts-arphic-uming.
 WINE_WINDOW_SONG_FACE="AR PL UMing CN"
 
@@ -32,18 +34,7 @@ wine_window_start() {  # prefix folder, scratch folder
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
   done
   fc-list | grep -q "$WINE_WINDOW_SONG_FACE" || { echo "skipped: the font $WINE_WINDOW_SONG_FACE is not installed"; exit 77; }
-  # -noreset: by default the server resets whenever its last client leaves, which each xdotool
-  # poll does, and a program connecting during such a reset is refused.
-  Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-  wine_window_xvfb=$!
-  display_told() {
-    kill -0 "$wine_window_xvfb" 2>/dev/null || { cat "$scratch/xvfb.log"; wine_window_xvfb=""; wine_window_fail "Xvfb ended at its start"; }
-    grep -qsx '[0-9]\+' "$scratch/display"
-  }
-  wine_window_wait "display number from Xvfb" display_told
-  export DISPLAY=":$(cat "$scratch/display")"
-  display_answers() { xdotool getmouselocation >/dev/null 2>&1; }
-  wine_window_wait "answer from Xvfb on $DISPLAY" display_answers
+  start_xvfb "$scratch" wine_window_wait wine_window_fail
 
   export WINEPREFIX=$prefix
   mkdir -p "$WINEPREFIX"
@@ -67,9 +58,5 @@ wine_window_stop() {
     wineserver -k </dev/null >/dev/null 2>&1 || true
     wineserver -w </dev/null >/dev/null 2>&1 || true
   fi
-  if [ -n "$wine_window_xvfb" ]; then
-    kill "$wine_window_xvfb" 2>/dev/null || true
-    wait "$wine_window_xvfb" 2>/dev/null || true
-    wine_window_xvfb=""
-  fi
+  stop_xvfb
 }

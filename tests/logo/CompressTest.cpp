@@ -43,14 +43,7 @@ TEST_F(GzipStep, RelativePathsResolveAgainstTheProgramDirectory) {
   InstallRealGzip();
   const std::string Old = GetCurrentDir();
   ASSERT_TRUE(SetCurrentDir(Base));
-  std::int64_t Size = 0;
-  try {
-    Size = CompressFrame("./temp/gzip.exe", "./temp/tempYuanTu.bmp")->Size();
-  } catch (...) {
-    SetCurrentDir(Old);
-    throw;
-  }
-  SetCurrentDir(Old);
+  const std::int64_t Size = CompressByRelativePathsAndReturnTo(Old);
   EXPECT_GT(Size, 0);
   EXPECT_TRUE(GzipTestPasses(Raw + ".gz"));
 }

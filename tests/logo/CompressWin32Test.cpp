@@ -49,14 +49,7 @@ TEST_F(ChineseProgramDirectory, RelativePathsWorkFromTheProgramDirectory) {
   CopyFileA(RealGzipProgram(), Gzip, false);
   const std::string Old = GetCurrentDir();
   ASSERT_TRUE(SetCurrentDir(Base));
-  std::int64_t Size = 0;
-  try {
-    Size = CompressFrame("./temp/gzip.exe", "./temp/tempYuanTu.bmp")->Size();
-  } catch (...) {
-    SetCurrentDir(Old);
-    throw;
-  }
-  SetCurrentDir(Old);
+  const std::int64_t Size = CompressByRelativePathsAndReturnTo(Old);
   EXPECT_GT(Size, 30000);
   EXPECT_EQ(ZlibGunzip(ReadBytes(Raw + ".gz")), Frame);
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 // A program directory whose path holds a space, with its working directory and a raw frame.
 class GzipStep : public testing::Test {
 protected:
@@ -26,3 +28,18 @@ protected:
   const std::string Raw = Base + "temp/tempYuanTu.bmp";
   const TBytes Frame = PseudoRandomBytes(30000, 8);
 };
+
+// CompressFrame given the working files by their paths relative to the program directory, which
+// the test made the current one; the current directory goes back to Old whatever happens. The
+// compressed frame's size.
+inline std::int64_t CompressByRelativePathsAndReturnTo(const std::string& Old) {
+  std::int64_t Size = 0;
+  try {
+    Size = CompressFrame("./temp/gzip.exe", "./temp/tempYuanTu.bmp")->Size();
+  } catch (...) {
+    SetCurrentDir(Old);
+    throw;
+  }
+  SetCurrentDir(Old);
+  return Size;
+}

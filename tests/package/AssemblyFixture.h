@@ -69,6 +69,18 @@ protected:
   }
   void MakeCompleteWorkingPackage() { MakeWorkingPackage({"logo_new.img", "YuanTu.jpg", "version.xml", "128K.txt"}); }
 
+  // The embedded zip.exe fills the template package from the program directory, and the package
+  // is published; the published package's name.
+  std::string PublishWithRealZip() {
+    WriteAll(Paths->ZipProgram, Resource("ZIP"));
+    SetExecutable(Paths->ZipProgram);
+    SetCurrentDir(Dir.string());
+    FillWorkingPackage(*Paths, "128K");
+    const std::string Target = Paths->UpdatePackage("X_128K.supk");
+    PublishPackage(*Paths, Target, "128K");
+    return Target;
+  }
+
   std::vector<std::string> FilesIn(const fs::path& D) {
     std::vector<std::string> Names;
     for (const auto& E : fs::directory_iterator(D)) Names.push_back(U8String(E.path().filename()));

@@ -18,12 +18,7 @@ TEST_F(AssemblyTest, UnzipAcceptsThePublishedPackage) {
 
 TEST_F(AssemblyTest, TheRealZipsPackagePassesUnzip) {
   if (Resource("SUPK").empty()) GTEST_SKIP() << "the template package is not embedded in this build";
-  WriteAll(Paths->ZipProgram, Resource("ZIP"));
-  SetExecutable(Paths->ZipProgram);
-  SetCurrentDir(Dir.string());
-  FillWorkingPackage(*Paths, "128K");
-  const std::string Target = Paths->UpdatePackage("X_128K.supk");
-  PublishPackage(*Paths, Target, "128K");
+  const std::string Target = PublishWithRealZip();
   EXPECT_EQ(Shell("unzip -tqq '" + Target + "'"), 0);
   EXPECT_EQ(Shell("unzip -l '" + Target + "' | grep -q 'META-INF/com/google/android/update-binary'"), 0);
 }

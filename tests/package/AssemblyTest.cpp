@@ -68,12 +68,7 @@ TEST_F(AssemblyTest, FailingZipEndsTheAssembly) {
 
 TEST_F(AssemblyTest, RealZipFillsTheTemplatePackage) {
   if (Resource("SUPK").empty()) GTEST_SKIP() << "the template package is not embedded in this build";
-  WriteAll(Paths->ZipProgram, Resource("ZIP"));
-  SetExecutable(Paths->ZipProgram);
-  SetCurrentDir(Dir.string());
-  FillWorkingPackage(*Paths, "128K");
-  const std::string Target = Paths->UpdatePackage("X_128K.supk");
-  PublishPackage(*Paths, Target, "128K");
+  const std::string Target = PublishWithRealZip();
   const std::map<std::string, std::string> Entries = ZipEntries(Target);
   ASSERT_TRUE(ZipIsConsistent(Target));
   EXPECT_EQ(Entries.count("META-INF/com/google/android/update-binary"), 1u);

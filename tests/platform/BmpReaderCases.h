@@ -111,6 +111,26 @@ inline std::vector<std::pair<int, int>> ReadSizes() {
   return {std::pair{37, 23}, std::pair{320, 480}, std::pair{1, 1}};
 }
 
+// A case at one of the sizes: its picture written as the case's kind of file and read by ours,
+// which must give the picture's size.
+class ReadKindTest : public testing::TestWithParam<std::tuple<TReadCase, std::pair<int, int>>> {
+protected:
+  void SetUp() override {
+    const auto& [C, Size] = GetParam();
+    Picture = C.Holes ? MakePatternWithHoles(Size.first, Size.second, C.Colours, 7)
+                      : MakePattern(Size.first, Size.second, C.Colours, 7);
+    File = MakeBmp(Picture, C.Spec);
+    TBytesStream Stream(File);
+    B.LoadFromStream(Stream);
+    ASSERT_EQ(B.Width(), Picture.Width);
+    ASSERT_EQ(B.Height(), Picture.Height);
+  }
+
+  TTestPicture Picture;
+  TBytes File;
+  TBitmap B;
+};
+
 inline std::string ReadCaseName(const testing::TestParamInfo<std::tuple<TReadCase, std::pair<int, int>>>& Info) {
   return std::string(std::get<0>(Info.param).Name) + "_" + std::to_string(std::get<1>(Info.param).first) + "x" +
          std::to_string(std::get<1>(Info.param).second);

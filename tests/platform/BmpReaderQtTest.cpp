@@ -19,18 +19,10 @@ QImage QtRead(const TBytes& File) {
   return Reader.read().convertToFormat(QImage::Format_RGB32);
 }
 
-class BmpReaderQtKinds : public testing::TestWithParam<std::tuple<TReadCase, std::pair<int, int>>> {};
+class BmpReaderQtKinds : public ReadKindTest {};
 
 TEST_P(BmpReaderQtKinds, ReadsEveryPixelAsQtsReaderDoes) {
-  const auto& [C, Size] = GetParam();
-  const TTestPicture Picture = C.Holes ? MakePatternWithHoles(Size.first, Size.second, C.Colours, 7)
-                                       : MakePattern(Size.first, Size.second, C.Colours, 7);
-  const TBytes File = MakeBmp(Picture, C.Spec);
-  TBitmap B;
-  TBytesStream Stream(File);
-  B.LoadFromStream(Stream);
-  ASSERT_EQ(B.Width(), Picture.Width);
-  ASSERT_EQ(B.Height(), Picture.Height);
+  const TReadCase& C = std::get<0>(GetParam());
   const QImage Qt = QtRead(File);
   if (C.QtReads) {
     ASSERT_FALSE(Qt.isNull()) << "Qt's reader refuses the fixture";

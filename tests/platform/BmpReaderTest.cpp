@@ -5,18 +5,10 @@
 #include <algorithm>
 
 namespace {
-class BmpReaderKinds : public testing::TestWithParam<std::tuple<TReadCase, std::pair<int, int>>> {};
+class BmpReaderKinds : public ReadKindTest {};
 
 TEST_P(BmpReaderKinds, ReadsEveryPixelAsWritten) {
-  const auto& [C, Size] = GetParam();
-  const TTestPicture Picture = C.Holes ? MakePatternWithHoles(Size.first, Size.second, C.Colours, 7)
-                                       : MakePattern(Size.first, Size.second, C.Colours, 7);
-  const TBytes File = MakeBmp(Picture, C.Spec);
-  TBitmap B;
-  TBytesStream Stream(File);
-  B.LoadFromStream(Stream);
-  ASSERT_EQ(B.Width(), Picture.Width);
-  ASSERT_EQ(B.Height(), Picture.Height);
+  const TReadCase& C = std::get<0>(GetParam());
   int Wrong = 0;
   for (int Y = 0; Y < Picture.Height; ++Y)
     for (int X = 0; X < Picture.Width; ++X) {
