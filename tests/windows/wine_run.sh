@@ -6,7 +6,9 @@
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 mkdir -p "$WINEPREFIX"
-wineserver -p </dev/null >/dev/null 2>&1
+# Persistent between the programs of a ctest run, yet never longer than a minute after the
+# last one, should the run end without its fixture stopping the server (ctest -R).
+wineserver -p60 </dev/null >/dev/null 2>&1
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 wine "$@" </dev/null >"$out" 2>&1
