@@ -48,7 +48,9 @@ if [ -z "$mirror" ]; then
     awk '/^URIs:/ { uri = $2 } /^Suites:/ && / bookworm( |$)/ { print uri; exit }' || true)
 fi
 mirror=${mirror:-http://deb.debian.org/debian}
-security=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/* 2>/dev/null | grep -o 'https\?://[^ ]*debian-security' | head -1 || true)
+# Comments are skipped: a deb822 file may name an archive it does not use (a snapshot).
+security=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/* 2>/dev/null | grep -v '^[[:space:]]*#' |
+  grep -o 'https\?://[^ ]*debian-security' | head -1 || true)
 
 cleanup() {
   # Whatever still runs inside the root (the program, a test's Xvfb) would keep it busy.
