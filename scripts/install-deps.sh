@@ -10,6 +10,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   fonts-arphic-uming fontconfig
   xvfb xdotool xclip x11-utils imagemagick
+  libcli11-dev  # u830pack's command line (header-only; the Windows build includes it too)
   libjpeg-turbo-progs  # djpeg: the reference decode of the Windows real-window test
   python3
   clang-14 libclang-rt-14-dev llvm-14  # the fuzz preset: libFuzzer, and llvm-symbolizer for its reports

@@ -1,12 +1,7 @@
 #include "Unit1.h"
 
-#include "Assembly.h"
-#include "Capacity.h"
 #include "Classes.h"
-#include "Compress.h"
-#include "LogoImage.h"
-#include "OutputName.h"
-#include "PictureIntake.h"
+#include "Run.h"
 #include "RunPaths.h"
 #include "SysUtils.h"
 #include "WebLinks.h"
@@ -169,73 +164,35 @@ void TForm1::Label6Click(TObject*) {
   ShellExecuteA(Handle(), nullptr, kDownloadListUrl, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-void TForm1::SaveRgb565(const std::string& FileName) {
-  ::SaveRgb565(*FWorkBitmap, FileName, FRowBuffer, FScanPtr, FRowPtr);
-}
+namespace {
+// The window's side of a run: messages in boxes, the picture in its preview control.
+class TWindowRunHost : public TRunHost {
+public:
+  explicit TWindowRunHost(TForm1& Form) : FForm(Form) {}
+  void Tell(const TRunNote& Note) override { ShowMessage(Note.Text); }
+  void PictureKindChosen(TPictureKind Kind) override {
+    FForm.j_bmp0->SetVisible(Kind == TPictureKind::Jpeg);
+    FForm.b_bmp0->SetVisible(Kind == TPictureKind::Bmp);
+  }
+  void PictureRead(TPictureKind Kind, const TGraphic& Picture) override {
+    (Kind == TPictureKind::Jpeg ? FForm.j_bmp0 : FForm.b_bmp0)->Picture()->Assign(Picture);
+  }
+
+private:
+  TForm1& FForm;
+};
+}  // namespace
 
 void TForm1::GenerateFromPicture(bool RelativePaths) {
   if (!od1->Execute()) return;
   const std::string ProgramDir = ExtractFilePath(Application->ExeName);
   SetCurrentDir(ProgramDir);
   const RunPaths Paths(RelativePaths ? "./" : ProgramDir, od1->FileName);
-  if (!DirectoryExists(Paths.WorkDir)) ForceDirectories(Paths.WorkDir);
-  // Two copies of the program in one folder would write into each other's working files.
-  const std::unique_ptr<TFileStream> Lock = LockRun(Paths);
-  if (!Lock) {
-    ShowMessage(std::string(kRunBusyMessage));
-    return;
-  }
-  const std::string PickedFile = od1->FileName;
-  const std::string NameBase = OutputNameBase(ExtractFileName(PickedFile));
-  CopyFileA(PickedFile, Paths.PictureCopy, false);
-
-  // The extension alone picks the picture object; the content is read by it, once: the
-  // preview shows the picture object's pixels.
-  TImage* Preview = nullptr;
-  TGraphic* Source = nullptr;
-  switch (PictureKindOf(Paths.PictureCopy)) {
-    case TPictureKind::Bmp:
-      j_bmp0->SetVisible(false);
-      b_bmp0->SetVisible(true);
-      Preview = b_bmp0;
-      Source = FSourceBitmap.get();
-      break;
-    case TPictureKind::Jpeg:
-      j_bmp0->SetVisible(true);
-      b_bmp0->SetVisible(false);
-      Preview = j_bmp0;
-      Source = FJpeg.get();
-      break;
-    case TPictureKind::Refused: ShowMessage(std::string(kWrongFormatMessage)); return;
-  }
-  Source->LoadFromFile(Paths.PictureCopy);
-  Preview->Picture()->Assign(*Source);
-  DrawIntoWorkBitmap(*FWorkBitmap, *Source);
-  if (SizeWarningDue(FWorkBitmap->Width(), FWorkBitmap->Height())) ShowMessage(std::string(kWrongSizeMessage));
-  SaveRgb565(Paths.RawFrame);
-
-  std::unique_ptr<TFileStream> Compressed = CompressFrame(Paths.GzipProgram, Paths.RawFrame);
-  const std::int64_t L = Compressed->Size();
-  const TCapacityChoice Choice = ChooseCapacity(rbauto->Checked(), RB256->Checked(), rb160->Checked(), L);
-  if (!Choice.Accepted) {
-    ShowMessage(TooLargeMessage(Choice.Capacity.PayloadLimit, L));
-    Compressed.reset();
-    DeleteFile(Paths.PictureCopy);
-    DeleteFile(Paths.CompressedFrame);
-    return;
-  }
-  const std::string Label(Choice.Capacity.Label);
-  const std::string Output = OutputName(NameBase, Label);
-
-  WriteVersionAndReadme(Paths, Choice.Capacity.PayloadLimit, Label);
-  {
-    TResourceStream Base("logo_new", "file");
-    WriteLogoImage(Base, *Compressed, Choice.Capacity, Paths.LogoImage);
-  }
-  Compressed.reset();
-  FillWorkingPackage(Paths, Label);
-  PublishPackage(Paths, Paths.UpdatePackage(Output), Label);
-  DeleteWorkingFiles(Paths, Label);
-  MessageBoxA(Handle(), "完成了!\r\r新文件名为 " + Output + "\r" + "版本为" + Label, "完成了!",
-              MB_OK | MB_ICONINFORMATION);
+  TWindowRunHost Host(*this);
+  const TRunResult Result =
+      GeneratePackage(Paths, od1->FileName, {rbauto->Checked(), RB256->Checked(), rb160->Checked()},
+                      {*FSourceBitmap, *FJpeg, *FWorkBitmap, FRowBuffer, FScanPtr, FRowPtr}, Host);
+  if (!Result.Made) return;
+  MessageBoxA(Handle(), "完成了!\r\r新文件名为 " + Result.OutputName + "\r" + "版本为" + Result.CapacityLabel,
+              "完成了!", MB_OK | MB_ICONINFORMATION);
 }

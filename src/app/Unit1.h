@@ -2,15 +2,15 @@
 // The main window, TForm1, and the generation run.
 //
 // How a run flows: a click on btnBlank or btnNoBlank calls GenerateFromPicture, which asks od1
-// for a picture, makes the program directory current and fixes the base path (RunPaths, in the
-// package library), copies the picture into temp/, and hands it to the logo library: the
-// extension test, the preview and the 24-bit working bitmap, then SaveRgb565 writes the raw
-// RGB565 frame. The logo library runs gzip on it, chooses the capacity from the radio buttons
-// and writes temp/logo_new.img. The package library writes version.xml and the readme, runs
-// zip over the template package and publishes the update package under its pinyin name
-// (IMCode's GetPinyin), checked before the completion message names it. Every stage raises
-// the platform's exceptions; the click's guard shows them, and the working files of a failed
-// run stay in temp/ to be replaced by the next one.
+// for a picture, makes the program directory current, fixes the base path (RunPaths, in the
+// package library) and hands the rest to GeneratePackage (src/run/, shared with u830pack):
+// the picture copied into temp/, the extension test, the preview (through the window's run
+// host) and the 24-bit working bitmap, the raw RGB565 frame, gzip, the capacity from the
+// radio buttons, temp/logo_new.img, version.xml and the readme, zip over the template package
+// and the update package published under its pinyin name (IMCode's GetPinyin), checked before
+// the completion message names it. Every stage raises the platform's exceptions; the click's
+// guard shows them, and the working files of a failed run stay in temp/ to be replaced by the
+// next one.
 //
 // The window uses only the platform's interfaces in src/platform/ (streams, files, picture
 // objects, the registry of picture extensions, and the toolkit's Forms, Controls and Dialogs);
@@ -76,7 +76,6 @@ private:
   std::uint16_t* FRowPtr = nullptr;
   TRowBuffer FRowBuffer{};
 
-  void SaveRgb565(const std::string& FileName);
   void GenerateFromPicture(bool RelativePaths);
   void BuildControls();
 };

@@ -1,6 +1,6 @@
 #pragma once
-// The paths of one generation run: every working file lies in base path + "temp/", and the
-// update package in the base path itself.
+// The paths of one generation run: every working file lies in a "temp/" folder (under the base
+// path, or under a working base of its own), and the update package in the base path itself.
 #include "Classes.h"
 
 #include <memory>
@@ -15,6 +15,8 @@ struct RunPaths {
   // PickedFile gives the picture copy its extension, as it stands (none at start-up, which
   // needs only the working directory and the tools).
   explicit RunPaths(std::string BasePath, const std::string& PickedFile = "");
+  // Working files in WorkBase + "temp/", the update package in BasePath; both end in '/'.
+  RunPaths(std::string BasePath, std::string WorkBase, const std::string& PickedFile);
 
   std::string BasePath;
   std::string WorkDir;             // base path + "temp"

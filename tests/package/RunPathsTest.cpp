@@ -13,6 +13,21 @@ TEST(RunPaths, TheLockFileLiesInTheWorkingDirectory) {
   EXPECT_EQ(RunPaths("/opt/u 830/", "a.jpg").RunLock, "/opt/u 830/temp/run.lock");
 }
 
+TEST(RunPaths, AWorkingBaseOfItsOwnTakesEveryWorkingFileButNotThePackage) {
+  const RunPaths P("/out/", "/cache/u830logo/7-1/", "/p/tiger.JPG");
+  EXPECT_EQ(P.WorkDir, "/cache/u830logo/7-1/temp");
+  for (const std::string& Working :
+       {P.ZipProgram, P.GzipProgram, P.PictureCopy, P.RawFrame, P.CompressedFrame, P.VersionDescription, P.LogoImage,
+        P.WorkingPackage, P.RunLock, P.ReadmeCopy("160K")})
+    EXPECT_EQ(Working.rfind("/cache/u830logo/7-1/temp/", 0), 0u) << Working;
+  // The gzip header keeps the raw frame's name, so the names stay the window's.
+  EXPECT_EQ(P.RawFrame, "/cache/u830logo/7-1/temp/tempYuanTu.JPG");
+  EXPECT_EQ(P.ReadmeCopy("160K"), "/cache/u830logo/7-1/temp/160K.txt");
+  EXPECT_EQ(P.UpdatePackage("TIGER_128K.supk"), "/out/TIGER_128K.supk");
+  // One base is both.
+  EXPECT_EQ(RunPaths("./", "a.bmp").ReadmeCopy("128K"), "./temp/128K.txt");
+}
+
 class RunLockTest : public testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(ForceDirectories(Dir.Path() + "temp")); }
