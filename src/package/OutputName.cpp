@@ -11,9 +11,11 @@ std::string OutputNameBase(std::string_view PickedFileName) {
   return Name;
 }
 
-std::string OutputName(std::string_view NameBase, std::string_view CapacityLabel) {
+std::string OutputStem(std::string_view NameBase) {
   const std::size_t Last = NameBase.find_last_of(".\\:");
-  const std::string_view Stem =
-      (Last != std::string_view::npos && NameBase[Last] == '.') ? NameBase.substr(0, Last) : NameBase;
-  return GbkToUtf8(std::string(Stem) + "_" + std::string(CapacityLabel) + ".supk");
+  return std::string((Last != std::string_view::npos && NameBase[Last] == '.') ? NameBase.substr(0, Last) : NameBase);
+}
+
+std::string OutputName(std::string_view NameBase, std::string_view CapacityLabel) {
+  return GbkToUtf8(OutputStem(NameBase) + "_" + std::string(CapacityLabel) + ".supk");
 }

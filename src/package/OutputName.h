@@ -10,6 +10,10 @@
 // unprintable bytes into its name. The result is GBK.
 std::string OutputNameBase(std::string_view PickedFileName);
 
+// The stem of the output name: NameBase with its extension cut off (the last of '.', '\' and
+// ':' decides). GBK.
+std::string OutputStem(std::string_view NameBase);
+
 // Second stage, once the capacity is known: the extension cut off (the last of '.', '\' and ':'
 // decides), then "_" + label + ".supk"; converted to UTF-8 for the file system.
 std::string OutputName(std::string_view NameBase, std::string_view CapacityLabel);

@@ -1,0 +1,100 @@
+#include "Cli.h"
+
+#include "Batch.h"
+#include "Console.h"
+#include "Gbk.h"
+#include "OutputName.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <sstream>
+#include <thread>
+
+namespace {
+const std::string kVersion = "u830pack " U830_VERSION;
+
+const char* const kCommands =
+    "u830pack " U830_VERSION ": update packages for the ZTE U830's boot screen, made as u830logo makes them.\n"
+    "\n"
+    "Commands:\n"
+    "  make PICTURE...   one update package per picture (BMP or JPEG, 320 x 480)\n"
+    "  pinyin TEXT       the package name's stem that a picture named TEXT gets\n"
+    "\n"
+    "u830pack COMMAND --help tells a command's options.\n";
+
+// The radio buttons that --capacity stands for: "256K" allows every capacity up to 256K, as
+// RB256 does, so a small frame still gets 128K.
+TCapacityButtons ButtonsFor(const std::string& Capacity) {
+  if (Capacity == "128K") return {false, false, false};
+  if (Capacity == "160K") return {false, false, true};
+  if (Capacity == "256K") return {false, true, false};
+  return {true, false, false};
+}
+
+std::string PinyinStem(const std::string& Text) { return GbkToUtf8(OutputStem(OutputNameBase(Text))); }
+
+void AddVersion(CLI::App& App) { App.set_version_flag("--version", kVersion, "Print the version and exit"); }
+}  // namespace
+
+int RunU830Pack(const std::vector<std::string>& Arguments) {
+  if (Arguments.size() <= 1) {
+    WriteStd(TStdStream::Err, kCommands);
+    return kExitUsage;
+  }
+
+  CLI::App App("u830pack " U830_VERSION ": update packages for the ZTE U830's boot screen", "u830pack");
+  AddVersion(App);
+  App.require_subcommand(1);
+  App.fallthrough();
+  std::string Language = "zh";
+  App.add_option("--lang", Language, "Language of the messages: zh (the default) or en")
+      ->check(CLI::IsMember({"zh", "en"}));
+
+  CLI::App* Make = App.add_subcommand("make", "Make one update package per picture");
+  AddVersion(*Make);
+  std::vector<std::string> Pictures;
+  std::string Capacity = "auto";
+  std::string OutDir = ".";
+  unsigned Jobs = std::max(1u, std::thread::hardware_concurrency());
+  Make->add_option("PICTURE", Pictures, "BMP or JPEG pictures (.bmp, .jpg), 320 x 480")->required();
+  Make->add_option("--capacity", Capacity,
+                   "auto: the smallest capacity that fits; 128K, 160K or 256K: up to that one (as the window's "
+                   "buttons)")
+      ->check(CLI::IsMember({"auto", "128K", "160K", "256K"}, CLI::ignore_case))
+      ->capture_default_str();
+  Make->add_option("--out", OutDir, "Folder for the packages")->capture_default_str();
+  Make->add_option("-j,--jobs", Jobs, "Pictures made at once")->check(CLI::Range(1u, 256u))->capture_default_str();
+
+  CLI::App* Pinyin = App.add_subcommand("pinyin", "Print the package name's stem for a picture's file name");
+  AddVersion(*Pinyin);
+  std::string Text;
+  Pinyin->add_option("TEXT", Text, "A file name")->required();
+
+  std::vector<std::string> Reversed(Arguments.rbegin(), Arguments.rend() - 1);
+  try {
+    App.parse(Reversed);
+  } catch (const CLI::ParseError& E) {
+    std::ostringstream Out, Err;
+    const int Code = App.exit(E, Out, Err);
+    WriteStd(TStdStream::Out, Out.str());
+    WriteStd(TStdStream::Err, Err.str());
+    return Code == 0 ? kExitDone : kExitUsage;
+  }
+  const TLanguage Lang = Language == "en" ? TLanguage::English : TLanguage::Chinese;
+
+  if (Pinyin->parsed()) {
+    WriteStd(TStdStream::Out, PinyinStem(Text) + "\n");
+    return kExitDone;
+  }
+
+  TBatchOptions Options;
+  for (const std::string& P : Pictures)
+    for (std::string& File : ExpandWildcards(P)) Options.Pictures.push_back(std::move(File));
+  std::transform(Capacity.begin(), Capacity.end(), Capacity.begin(), [](char C) { return C == 'k' ? 'K' : C; });
+  Options.Buttons = ButtonsFor(Capacity);
+  Options.OutDir = OutDir.empty() ? "./" : OutDir.back() == '/' ? OutDir : OutDir + "/";
+  Options.Jobs = Jobs;
+  Options.Language = Lang;
+  return MakeBatch(Options);
+}
