@@ -48,7 +48,8 @@ class TBatch;
 // A run's host for u830pack: messages collected for the picture, the output name claimed.
 class TCliRunHost : public TRunHost {
 public:
-  TCliRunHost(TBatch& Batch, std::size_t Index, TPictureResult& Result) : FBatch(Batch), FIndex(Index), FResult(Result) {}
+  TCliRunHost(TBatch& Batch, std::size_t Index, TPictureResult& Result)
+      : FBatch(Batch), FIndex(Index), FResult(Result) {}
   void Tell(const TRunNote& Note) override;
   bool ClaimOutputName(const std::string& Name) override;
 
@@ -118,8 +119,7 @@ private:
         Cache + "u830logo/" + std::to_string(CurrentProcessId()) + "-" + std::to_string(I + 1) + "/";
     try {
       const RunPaths Paths(FOptions.OutDir, WorkBase, FOptions.Pictures[I]);
-      if (!ForceDirectories(Paths.WorkDir))
-        throw EFCreateError(Paths.WorkDir, GetLastOSError());
+      if (!ForceDirectories(Paths.WorkDir)) throw EFCreateError(Paths.WorkDir, GetLastOSError());
       TResourceStream("zip", "file").SaveToFile(Paths.ZipProgram, true);
       TResourceStream("gzip", "file").SaveToFile(Paths.GzipProgram, true);
       TCliRunHost Host(*this, I, R);

@@ -14,14 +14,14 @@
 namespace {
 const std::string kVersion = "u830pack " U830_VERSION;
 
-const char* const kCommands =
-    "u830pack " U830_VERSION ": update packages for the ZTE U830's boot screen, made as u830logo makes them.\n"
-    "\n"
-    "Commands:\n"
-    "  make PICTURE...   one update package per picture (BMP or JPEG, 320 x 480)\n"
-    "  pinyin TEXT       the package name's stem that a picture named TEXT gets\n"
-    "\n"
-    "u830pack COMMAND --help tells a command's options.\n";
+const char* const kCommands = "u830pack " U830_VERSION
+                              ": update packages for the ZTE U830's boot screen, made as u830logo makes them.\n"
+                              "\n"
+                              "Commands:\n"
+                              "  make PICTURE...   one update package per picture (BMP or JPEG, 320 x 480)\n"
+                              "  pinyin TEXT       the package name's stem that a picture named TEXT gets\n"
+                              "\n"
+                              "u830pack COMMAND --help tells a command's options.\n";
 
 // The radio buttons that --capacity stands for: "256K" allows every capacity up to 256K, as
 // RB256 does, so a small frame still gets 128K.

@@ -23,7 +23,8 @@ std::string SameNameText(const std::string& EarlierPicture, const std::string& O
 }
 
 std::string NoCacheFolderText(TLanguage Language) {
-  if (Language == TLanguage::Chinese) return "找不到用户的缓存文件夹（XDG_CACHE_HOME、HOME 或 LOCALAPPDATA 都没有设置）。";
+  if (Language == TLanguage::Chinese)
+    return "找不到用户的缓存文件夹（XDG_CACHE_HOME、HOME 或 LOCALAPPDATA 都没有设置）。";
   return "no cache folder for the working files (none of XDG_CACHE_HOME, HOME or LOCALAPPDATA is set).";
 }
 

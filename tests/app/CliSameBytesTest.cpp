@@ -1,5 +1,5 @@
 // u830pack makes the window's package: the same picture and capacity give the same entries,
-// byte for byte (the zip's time stamps aside), through the real program.
+// byte for byte (the time stamps aside), through the real program.
 #include "RunTest.h"
 
 #include "Process.h"
@@ -7,9 +7,9 @@
 namespace {
 struct SameBytesCase {
   const char* Name;
-  int NoisyRows;        // -1: the sample picture
-  const char* Button;   // "auto", "128", "160", "256"
-  const char* Capacity; // u830pack's --capacity
+  int NoisyRows;         // -1: the sample picture
+  const char* Button;    // "auto", "128", "160", "256"
+  const char* Capacity;  // u830pack's --capacity
 };
 void PrintTo(const SameBytesCase& C, std::ostream* Os) { *Os << C.Name; }
 
@@ -32,9 +32,8 @@ TEST_P(CliSameBytesTest, TheWindowsPackageByteForByte) {
   ASSERT_FALSE(Boxes.empty());
   ASSERT_EQ(Boxes.back().Caption, "完成了!") << Boxes.back().Text;
   const std::vector<std::string> Made = FilesIn(ProgramDir);
-  const auto Package = std::find_if(Made.begin(), Made.end(), [](const std::string& N) {
-    return N.size() > 5 && N.substr(N.size() - 5) == ".supk";
-  });
+  const auto Package = std::find_if(
+      Made.begin(), Made.end(), [](const std::string& N) { return N.size() > 5 && N.substr(N.size() - 5) == ".supk"; });
   ASSERT_NE(Package, Made.end());
 
   const fs::path Out = ProgramDir.parent_path() / (ProgramDir.filename().string() + "-cli out");
@@ -45,7 +44,18 @@ TEST_P(CliSameBytesTest, TheWindowsPackageByteForByte) {
   ASSERT_TRUE(fs::exists(Cli)) << U8(Cli);
   const std::vector<std::string> Names = ZipEntryNames(Window);
   EXPECT_EQ(ZipEntryNames(Cli), Names);
-  for (const std::string& Name : Names) EXPECT_TRUE(ZipEntry(Cli, Name) == ZipEntry(Window, Name)) << Name;
+  for (const std::string& Name : Names) {
+    std::string A = ZipEntry(Cli, Name), B = ZipEntry(Window, Name);
+    if (Name == "logo_new.img") {
+      // gzip keeps the raw frame's time in the member's header (the logo image's bytes 12 to
+      // 15): a time stamp, like the zip's own. Everything else must match.
+      ASSERT_GE(A.size(), 16u);
+      ASSERT_GE(B.size(), 16u);
+      A.replace(12, 4, 4, '\0');
+      B.replace(12, 4, 4, '\0');
+    }
+    EXPECT_TRUE(A == B) << Name;
+  }
   EXPECT_TRUE(ExternalZipTest(Cli));
   fs::remove_all(Out);
 }

@@ -1,0 +1,229 @@
+#!/usr/bin/env bash
+# u830pack through the real program: its commands, exit statuses, messages and packages.
+# Usage: cli_test.sh PROGRAM SAMPLE_JPEG [wine]
+# With "wine" the program is the Windows build, run under Wine (WINEPREFIX from the caller).
+set -uo pipefail
+program=$(realpath "$1") sample=$(realpath "$2") mode=${3:-}
+here=$(cd "$(dirname "$0")" && pwd)
+scratch=$(mktemp -d /tmp/u830pack-test.XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch" || exit 1
+export XDG_CACHE_HOME=$scratch/cache
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  echo "  exit status: $rc"
+  echo "  stdout: $(cat out)"
+  echo "  stderr: $(cat err)"
+  failures=$((failures + 1))
+}
+
+# Runs the program; its exit status in rc, its streams in the files out and err.
+run() {
+  if [ "$mode" = wine ]; then
+    WINEDEBUG=-all wine "$program" "$@" </dev/null >out 2>err
+  else
+    "$program" "$@" </dev/null >out 2>err
+  fi
+  rc=$?
+  # Wine's console may end lines with CR LF; the program itself writes LF.
+  sed -i 's/\r$//' out err
+}
+
+expect_rc() { [ "$rc" -eq "$1" ] || fail "$2: exit status $rc, expected $1"; }
+expect_out() { grep -qF -- "$1" out || fail "$2: stdout lacks '$1'"; }
+expect_err() { grep -qF -- "$1" err || fail "$2: stderr lacks '$1'"; }
+# An entry's bytes as a digest; the logo image's gzip header time (its bytes 12 to 15, gzip's
+# MTIME of the raw frame) is a time stamp like the zip's own, so it is left out.
+entry_digest() {
+  unzip -p "$1" "$2" 2>/dev/null | python3 -c '
+import hashlib, sys
+b = bytearray(sys.stdin.buffer.read())
+if sys.argv[1] == "logo_new.img": b[12:16] = bytes(4)
+print(hashlib.md5(b).hexdigest())' "$2"
+}
+package_ok() { unzip -tqq "$1" >/dev/null 2>&1 && [ "$(unzip -Z1 "$1" | wc -l)" -eq 11 ]; }
+
+cp "$sample" "猛虎.jpg"
+python3 "$here/make_pictures.py" small.bmp 320 480 20
+python3 "$here/make_pictures.py" medium.bmp 320 480 230
+python3 "$here/make_pictures.py" noise.bmp 320 480 480
+python3 "$here/make_pictures.py" wide.bmp 480 320 10
+head -c 4000 "$sample" >cut.jpg
+printf 'not a picture' >a.png
+
+# --- usage ---------------------------------------------------------------------------------
+run
+expect_rc 1 "no command"
+expect_err "make PICTURE..." "no command"
+for args in "--version" "make --version" "pinyin --version"; do
+  # shellcheck disable=SC2086
+  run $args
+  expect_rc 0 "$args"
+  expect_out "u830pack 3.2" "$args"
+done
+for args in "--help" "make --help" "pinyin --help"; do
+  # shellcheck disable=SC2086
+  run $args
+  expect_rc 0 "$args"
+  expect_out "Usage:" "$args"
+done
+run make --help
+expect_out "--capacity" "make --help"
+expect_out "--out" "make --help"
+for args in "make 猛虎.jpg --bogus" "make 猛虎.jpg --capacity" "make 猛虎.jpg --capacity 512K" "make" \
+  "frob" "make 猛虎.jpg -j 0" "make 猛虎.jpg --out" "pinyin" "make 猛虎.jpg --lang fr"; do
+  # shellcheck disable=SC2086
+  run $args
+  expect_rc 1 "$args"
+  expect_err "--help" "$args: the hint"
+  [ ! -s out ] || fail "$args: a usage error prints nothing on stdout"
+done
+[ -z "$(ls ./*.supk 2>/dev/null)" ] || fail "a usage error made a package"
+
+# --- pinyin --------------------------------------------------------------------------------
+while IFS='|' read -r name stem; do
+  run pinyin "$name"
+  expect_rc 0 "pinyin $name"
+  [ "$(cat out)" = "$stem" ] || fail "pinyin $name: '$(cat out)', expected '$stem'"
+done <<'CASES'
+猛虎.jpg|MENGHU
+张三.jpg|ZHANGSAN
+zhang san.jpg|ZHANGSAN
+猛 虎 图.bmp|MENGHUTU
+a.b.c|A.B
+noext|NOEXT
+CASES
+
+# --- make: one picture -----------------------------------------------------------------------
+run make 猛虎.jpg
+expect_rc 0 "make 猛虎.jpg"
+[ "$(cat out)" = "./MENGHU_128K.supk" ] || fail "make 猛虎.jpg: stdout '$(cat out)'"
+[ ! -s err ] || fail "make 猛虎.jpg: stderr not empty"
+package_ok MENGHU_128K.supk || fail "MENGHU_128K.supk is no whole package"
+[ -z "$(ls -A cache/u830logo 2>/dev/null)" ] || fail "working folders left in the cache: $(ls -A cache/u830logo)"
+[ -d cache/u830logo ] || fail "the working folder was not under XDG_CACHE_HOME"
+[ -z "$(ls -d temp 2>/dev/null)" ] || fail "a working folder in the output folder"
+
+# The capacities, as the window's buttons.
+while IFS='|' read -r picture capacity package; do
+  run make "$picture" --capacity "$capacity" --out caps
+  expect_rc 0 "make $picture --capacity $capacity"
+  [ "$(cat out)" = "caps/$package" ] || fail "make $picture --capacity $capacity: stdout '$(cat out)'"
+  package_ok "caps/$package" || fail "caps/$package is no whole package"
+done <<'CASES'
+small.bmp|auto|SMALL_128K.supk
+small.bmp|256K|SMALL_128K.supk
+medium.bmp|auto|MEDIUM_160K.supk
+medium.bmp|160k|MEDIUM_160K.supk
+CASES
+
+# Refusals: exit 2, one line each, prefixed by the picture; nothing made.
+run make medium.bmp --capacity 128K --out refused
+expect_rc 2 "too large for 128K"
+[ "$(cat err)" = "medium.bmp: 文件太大了，压缩后需要小于131064 现尺寸为$(sed -n 's/.*现尺寸为//p' err)" ] ||
+  fail "too large: message '$(cat err)'"
+[ "$(wc -l <err)" -eq 1 ] || fail "too large: not one line"
+[ -z "$(ls refused 2>/dev/null)" ] || fail "too large: something made"
+run make noise.bmp --lang en
+expect_rc 2 "noise"
+expect_err "noise.bmp: File too large: compressed it must be smaller than 262136 its size is " "noise, English"
+run make a.png
+expect_rc 2 "a.png"
+[ "$(cat err)" = "a.png: 文件格式不对！" ] || fail "a.png: '$(cat err)'"
+run make a.png --lang en
+expect_err "a.png: Wrong file format!" "a.png, English"
+run make wide.bmp --out wide
+expect_rc 0 "wide.bmp: the size warning lets the run go on"
+[ "$(cat err)" = "wide.bmp: 文件尺寸不对(要求480*320)，但程序继续运行，具体后果自己把握" ] || fail "wide.bmp: '$(cat err)'"
+[ -f wide/WIDE_128K.supk ] || fail "wide.bmp: no package"
+run make gone.jpg
+expect_rc 2 "gone.jpg"
+expect_err "gone.jpg: Cannot open file" "gone.jpg"
+
+# --- a batch ---------------------------------------------------------------------------------
+for j in 1 3; do
+  run make 猛虎.jpg cut.jpg small.bmp a.png medium.bmp --out "batch$j" -j "$j"
+  expect_rc 2 "batch -j $j"
+  printf 'batch%s/MENGHU_128K.supk\nbatch%s/SMALL_128K.supk\nbatch%s/MEDIUM_160K.supk\n' "$j" "$j" "$j" >expected
+  cmp -s out expected || fail "batch -j $j: stdout '$(cat out)'"
+  [ "$(cut -d: -f1 err | tr '\n' ' ')" = "cut.jpg a.png " ] || fail "batch -j $j: stderr '$(cat err)'"
+  cp out "out$j"
+  grep -q 'u830pack: [0-9]' err && fail "batch -j $j: a progress line on a file"
+  grep -q $'\e' out err && fail "batch -j $j: colour on a file"
+done
+for p in MENGHU_128K SMALL_128K MEDIUM_160K; do
+  for e in logo_new.img version.xml YuanTu.jpg YuanTu.bmp; do
+    a=$(entry_digest "batch1/$p.supk" "$e")
+    b=$(entry_digest "batch3/$p.supk" "$e")
+    [ "$a" = "$b" ] || fail "$p.supk: $e differs between -j 1 and -j 3"
+  done
+done
+
+# Two pictures of one name: the first on the command line is made, whatever finishes first.
+mkdir -p names
+cp "$sample" names/张三.jpg
+cp "$sample" "names/zhang san.jpg"
+python3 "$here/make_pictures.py" names/ZhangSan.bmp 320 480 5
+for order in "names/张三.jpg|names/zhang san.jpg" "names/zhang san.jpg|names/张三.jpg"; do
+  first=${order%|*} later=${order#*|}
+  for j in 1 3; do
+    rm -rf named
+    run make names/ZhangSan.bmp "$first" "$later" --out named -j "$j"
+    expect_rc 2 "same name ($first first, -j $j)"
+    [ "$(cat out)" = "named/ZHANGSAN_128K.supk" ] || fail "same name: stdout '$(cat out)'"
+    [ "$(wc -l <err)" -eq 2 ] || fail "same name: two refusals expected"
+    grep -qF "$first: 升级包名 ZHANGSAN_128K.supk 与同一批中前面的图片 \"names/ZhangSan.bmp\" 的相同" err ||
+      fail "same name: $first not refused for the bmp"
+    grep -qF "$later: 升级包名 ZHANGSAN_128K.supk 与同一批中前面的图片 \"names/ZhangSan.bmp\" 的相同" err ||
+      fail "same name: $later not refused"
+    [ "$(unzip -p named/ZHANGSAN_128K.supk YuanTu.bmp | md5sum)" = "$(md5sum <names/ZhangSan.bmp)" ] ||
+      fail "same name: the package is not the first picture's"
+  done
+  rm -rf named
+  run make "$first" "$later" --out named -j 2
+  expect_rc 2 "same name, two jpegs"
+  [ "$(cat err)" = "$later: 升级包名 ZHANGSAN_128K.supk 与同一批中前面的图片 \"$first\" 的相同，本图片不生成。" ] ||
+    fail "same name: '$(cat err)'"
+done
+
+# Chinese names and spaces in every folder.
+mkdir -p "图 片"
+cp "$sample" "图 片/猛 虎 图.jpg"
+run make "图 片/猛 虎 图.jpg" --out "输 出 包"
+expect_rc 0 "Chinese and spaces"
+[ "$(cat out)" = "输 出 包/MENGHUTU_128K.supk" ] || fail "Chinese and spaces: '$(cat out)'"
+package_ok "输 出 包/MENGHUTU_128K.supk" || fail "Chinese and spaces: no whole package"
+
+# --- environment failures: exit 3, which wins over 2 -----------------------------------------
+printf 'x' >afile
+run make 猛虎.jpg --out afile
+expect_rc 3 "--out names a file"
+if [ "$mode" != wine ]; then
+  run make 猛虎.jpg a.png --out cachefail
+  [ "$rc" -eq 2 ] || fail "before the cache test"
+  XDG_CACHE_HOME=$scratch/afile run make 猛虎.jpg a.png --out cachefail
+  expect_rc 3 "a cache folder that cannot be made, and a refused picture"
+  [ -z "$(ls cachefail/*.supk 2>/dev/null | grep -v MENGHU)" ] || fail "cache failure: a package made"
+fi
+
+# --- wildcards, which the Windows program expands itself --------------------------------------
+if [ "$mode" = wine ]; then
+  mkdir -p wild
+  cp "$sample" wild/猛虎.jpg
+  cp small.bmp wild/small.bmp
+  cp "$sample" "wild/b c.jpg"
+  run make 'wild\*.jpg' --out wildout
+  expect_rc 0 "wildcards"
+  [ "$(cat out)" = "$(printf 'wildout/BC_128K.supk\nwildout/MENGHU_128K.supk')" ] || fail "wildcards: '$(cat out)'"
+  run make 'wild/*.png'
+  expect_rc 2 "a pattern that matches nothing"
+  expect_err "wild/*.png: " "a pattern that matches nothing"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failures"
+  exit 1
+fi
+echo "all passed"
