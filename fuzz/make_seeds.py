@@ -3,6 +3,7 @@
 one file each, in OUT/<target>/. Only the standard library is used."""
 
 import argparse
+import gzip
 import io
 import pathlib
 import struct
@@ -173,16 +174,48 @@ def jpeg_seeds(jpeg):
     return seeds
 
 
+def logo_slot(member, room):
+    """An "OGOL" slot: the header, the member and 0xFF up to room bytes."""
+    slot = b"OGOL" + struct.pack("<I", len(member)) + member
+    return slot + b"\xff" * max(0, room - len(slot))
+
+
+def inspect_seeds(logo, package):
+    """Packages, logo images and backups as the program opens them, and near misses: a package
+    cut short, slots whose member is no frame, a backup with more slots, other files."""
+    frame = bytes((i // 640 * 3 + i % 9) & 0xFF for i in range(307200))
+    member = gzip.compress(frame, 9, mtime=0)
+    image = logo_slot(member, 131072) + logo[131072:]
+    seeds = {
+        "package": package,
+        "package_cut": package[: len(package) // 2],
+        "logo": logo,
+        "image": image,
+        "image_short": image[:100000],
+        "backup": image + logo_slot(member, 65536) + bytes(range(256)) * 256,
+        "slot_not_frame": logo_slot(gzip.compress(frame[:1000], 9, mtime=0), 262144),
+        "slot_past_end": b"OGOL" + struct.pack("<I", 300000) + member,
+        "slot_zero": b"OGOL" + bytes(262140),
+        "stored_zip": zip_bytes([("logo_new.img", image, zipfile.ZIP_STORED)]),
+        "empty_zip": zip_bytes([]),
+        "text": b"neither a package nor an image\n",
+    }
+    return seeds
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--script", required=True, type=pathlib.Path, help="the template's updater-script")
     parser.add_argument("--jpeg", required=True, type=pathlib.Path, help="a JPEG picture to start from")
+    parser.add_argument("--logo", required=True, type=pathlib.Path, help="the base logo image")
+    parser.add_argument("--package", required=True, type=pathlib.Path, help="the template package")
     parser.add_argument("out", type=pathlib.Path)
     args = parser.parse_args()
     script = args.script.read_bytes()
     for target, seeds in (("getpinyin", getpinyin_seeds()), ("zip_reader", zip_seeds(script)),
                           ("updater_script", script_seeds(script)), ("bmp_reader", bmp_seeds()),
-                          ("jpeg_reader", jpeg_seeds(args.jpeg.read_bytes()))):
+                          ("jpeg_reader", jpeg_seeds(args.jpeg.read_bytes())),
+                          ("inspect", inspect_seeds(args.logo.read_bytes(), args.package.read_bytes()))):
         folder = args.out / target
         folder.mkdir(parents=True, exist_ok=True)
         for name, data in seeds.items():

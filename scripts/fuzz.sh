@@ -28,8 +28,7 @@ else
   done
 fi
 
-# 64 KiB is far beyond any real file name, script or package header, and keeps each input quick.
-common=(-max_total_time="$seconds" -max_len=65536 -timeout=20 -rss_limit_mb=2048 -print_final_stats=1)
+common=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1)
 [ -n "${FUZZ_RUNS:-}" ] && common+=(-runs="$FUZZ_RUNS")
 
 failed=0
@@ -39,7 +38,11 @@ for t in "${targets[@]}"; do
   [ -x "$bin" ] || { echo "no fuzz target $t" >&2; exit 2; }
   mkdir -p "$out/work/$t" "$out/failures/$t" "$out/logs"
   log="$out/logs/$t.log"
-  args=("${common[@]}" -artifact_prefix="$out/failures/$t/")
+  # 64 KiB is far beyond any real file name, script or package header, and keeps each input
+  # quick; opening files meets whole logo images and backups, 256 KiB and more.
+  max_len=65536
+  [ "$t" = inspect ] && max_len=524288
+  args=("${common[@]}" -max_len="$max_len" -artifact_prefix="$out/failures/$t/")
   [ -f "fuzz/$t.dict" ] && args+=(-dict="fuzz/$t.dict")
   echo "== $t: up to $seconds s (log: $log)"
   status=0

@@ -43,15 +43,6 @@ private:
   z_stream FStream{};
 };
 
-std::string DataErrorText(const char* ZlibMessage) {
-  const std::string Msg = ZlibMessage ? ZlibMessage : "";
-  if (Msg == "incorrect data check") return "CRC-32 校验值与解压出的数据不符";
-  if (Msg == "incorrect length check") return "长度字段（ISIZE）与解压出的数据不符";
-  if (Msg == "incorrect header check" || Msg == "unknown compression method" || Msg == "unknown header flags set")
-    return "不是 gzip 格式（" + Msg + "）";
-  return "压缩数据已损坏（zlib：" + Msg + "）";
-}
-
 // gzip's status says little: a frame it left must be one whole member of exactly the raw
 // frame, or the logo image would carry a picture the phone cannot unpack or another one.
 // Both files are read in blocks side by side, so nothing larger than a block is held.
@@ -93,7 +84,7 @@ void CheckCompressedFrame(TStream& Compressed, const std::string& CompressedPath
       Inflated += static_cast<std::int64_t>(Produced);
     }
     if (Rc == Z_STREAM_END) break;
-    if (Rc == Z_DATA_ERROR) RefuseFrame(CompressedPath, DataErrorText(Z.msg));
+    if (Rc == Z_DATA_ERROR) RefuseFrame(CompressedPath, GzipDataErrorText(Z.msg));
     if (Rc == Z_MEM_ERROR) throw std::bad_alloc();
     if (Rc == Z_BUF_ERROR && InputAtEnd) RefuseFrame(CompressedPath, "文件不完整，gzip 成员在中途截断");
     if (Rc != Z_OK && Rc != Z_BUF_ERROR) RefuseFrame(CompressedPath, "zlib 无法解压（" + std::to_string(Rc) + "）");
@@ -116,6 +107,15 @@ void CheckCompressedFrame(TStream& Compressed, const std::string& CompressedPath
   Compressed.SetPosition(0);
 }
 }  // namespace
+
+std::string GzipDataErrorText(const char* ZlibMessage) {
+  const std::string Msg = ZlibMessage ? ZlibMessage : "";
+  if (Msg == "incorrect data check") return "CRC-32 校验值与解压出的数据不符";
+  if (Msg == "incorrect length check") return "长度字段（ISIZE）与解压出的数据不符";
+  if (Msg == "incorrect header check" || Msg == "unknown compression method" || Msg == "unknown header flags set")
+    return "不是 gzip 格式（" + Msg + "）";
+  return "压缩数据已损坏（zlib：" + Msg + "）";
+}
 
 std::string CompressedFramePath(const std::string& RawFramePath) { return RawFramePath + ".gz"; }
 

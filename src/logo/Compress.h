@@ -10,6 +10,10 @@
 // The compressed frame's path for a raw frame.
 std::string CompressedFramePath(const std::string& RawFramePath);
 
+// What zlib's message for a gzip member that does not inflate means, in the program's words
+// (a CRC-32 or length that does not match, not gzip at all, damaged data).
+std::string GzipDataErrorText(const char* ZlibMessage);
+
 // Deletes a compressed frame left by an earlier run (EOSError when one stays), runs gzip with
 // "-fkq9" and the raw frame's path as separate arguments and waits for it (EProgramError when
 // it cannot start, fails or overruns Timeout), then opens the compressed frame read-only for

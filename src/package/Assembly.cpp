@@ -3,10 +3,9 @@
 #include "Classes.h"
 #include "Exceptions.h"
 #include "LogoFormat.h"
+#include "PackageArchive.h"
 #include "Process.h"
 #include "SysUtils.h"
-
-#include <zip.h>
 
 #include <algorithm>
 #include <iterator>
@@ -21,26 +20,6 @@ namespace {
 constexpr std::int64_t kVersionDescriptionSize = 248;
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-// The entries that the package takes unchanged from the template package.
-constexpr const char* kTemplateEntries[] = {
-    "META-INF/",
-    "META-INF/com/",
-    "META-INF/com/android/",
-    "META-INF/com/google/",
-    "META-INF/com/google/android/",
-    "META-INF/com/google/android/update-binary",
-    "META-INF/com/google/android/updater-script",
-};
-
-struct ZipCloser {
-  void operator()(zip_t* Z) const { zip_discard(Z); }
-};
-struct ZipFileCloser {
-  void operator()(zip_file_t* F) const { zip_fclose(F); }
-};
-using TZip = std::unique_ptr<zip_t, ZipCloser>;
-using TZipFile = std::unique_ptr<zip_file_t, ZipFileCloser>;
-
 // Package "" stands for the embedded template package, whose faults are the program's own.
 const std::string kTemplate;
 
@@ -48,42 +27,6 @@ const std::string kTemplate;
   if (Package.empty()) throw Exception("程序自带的模板升级包 Supk 有误：" + What);
   throw EPackageError(Package, What);
 }
-
-// An archive that libzip reads from bytes in memory: the embedded template package, or a
-// package read whole through the platform's file stream, so that its name is the platform's
-// to interpret (UTF-8 on Linux, UTF-16 on Windows) and not libzip's.
-class TArchiveInMemory {
-public:
-  TArchiveInMemory(std::unique_ptr<TCustomMemoryStream> Data, int Flags) : FData(std::move(Data)) {
-    zip_error_init(&FError);
-    zip_source_t* Source =
-        zip_source_buffer_create(FData->Memory(), static_cast<zip_uint64_t>(FData->Size()), 0, &FError);
-    if (Source) {
-      FArchive.reset(zip_open_from_source(Source, Flags, &FError));
-      if (!FArchive) zip_source_free(Source);
-    }
-  }
-  ~TArchiveInMemory() { zip_error_fini(&FError); }
-  TArchiveInMemory(const TArchiveInMemory&) = delete;
-  TArchiveInMemory& operator=(const TArchiveInMemory&) = delete;
-
-  zip_t* Archive() const { return FArchive.get(); }
-  int ErrorCode() const { return zip_error_code_zip(&FError); }
-  std::string ErrorText() { return zip_error_strerror(&FError); }
-
-private:
-  std::unique_ptr<TCustomMemoryStream> FData;  // declared first, so it outlives FArchive, which reads from it
-  zip_error_t FError;
-  TZip FArchive;
-};
-
-// The embedded template package.
-class TTemplatePackage : public TArchiveInMemory {
-public:
-  TTemplatePackage() : TArchiveInMemory(std::make_unique<TResourceStream>("Supk", "file"), ZIP_RDONLY | ZIP_CHECKCONS) {
-    if (!Archive()) Refuse(kTemplate, "无法作为 zip 打开（" + ErrorText() + "）");
-  }
-};
 
 std::vector<std::uint8_t> ReadFile(const std::string& Path);
 
@@ -141,12 +84,6 @@ std::vector<std::uint8_t> ReadFile(const std::string& Path) {
   std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(File.Size()));
   File.ReadBuffer(Bytes.data(), static_cast<std::int64_t>(Bytes.size()));
   return Bytes;
-}
-
-void CheckEntryEquals(zip_t* Archive, const std::string& Package, const std::string& Entry, const std::string& File) {
-  const std::vector<std::uint8_t> Expected = ReadFile(File);
-  if (ReadEntry(Archive, Package, Entry, static_cast<std::int64_t>(Expected.size())) != Expected)
-    throw EPackageError(Package, Entry + " 与 " + ExtractFileName(File) + " 不同");
 }
 
 // Every entry once, none encrypted, and no name beyond the package's own.
@@ -208,11 +145,22 @@ void FillWorkingPackage(const RunPaths& Paths, const std::string& CapacityLabel)
                                 Paths.VersionDescription, Paths.ReadmeCopy(CapacityLabel)});
 }
 
-void VerifyPackage(const RunPaths& Paths, const std::string& Package, const std::string& CapacityLabel) {
+namespace {
+// An entry that a run adds to the template package, and the working file it must equal;
+// FixedSize, where set, is the size the entry must have, told before the file is read.
+struct TAddedEntry {
+  std::string Name;
+  std::string File;
+  std::int64_t FixedSize = -1;
+};
+
+// The check of a package made from the template: Names are the entries added to the template's
+// seven (in the order the missing ones are told), Checks the files they must equal, in the order
+// they are compared.
+void VerifyFromTemplate(const std::string& Package, const std::vector<std::string>& Names,
+                        const std::vector<TAddedEntry>& Checks) {
   std::vector<std::string> Expected(std::begin(kTemplateEntries), std::end(kTemplateEntries));
-  for (const std::string& Added : {std::string("version.xml"), std::string("logo_new.img"),
-                                   ExtractFileName(Paths.PictureCopy), CapacityLabel + ".txt"})
-    Expected.push_back(Added);
+  Expected.insert(Expected.end(), Names.begin(), Names.end());
 
   TPackageFile File(Package, ZIP_CHECKCONS);
   zip_t* Archive = File.Archive();
@@ -226,31 +174,64 @@ void VerifyPackage(const RunPaths& Paths, const std::string& Package, const std:
 
   CheckEntryNames(Archive, Package, Expected);
   for (const char* Name : kTemplateEntries) CheckTemplateEntry(Archive, Template.Archive(), Package, Name);
-
-  if (ReadEntry(Archive, Package, "logo_new.img", kLogoImageSize) != ReadFile(Paths.LogoImage))
-    throw EPackageError(Package, "logo_new.img 与 " + ExtractFileName(Paths.LogoImage) + " 不同");
-  if (ReadEntry(Archive, Package, "version.xml", kVersionDescriptionSize) != ReadFile(Paths.VersionDescription))
-    throw EPackageError(Package, "version.xml 与 " + ExtractFileName(Paths.VersionDescription) + " 不同");
-  CheckEntryEquals(Archive, Package, ExtractFileName(Paths.PictureCopy), Paths.PictureCopy);
-  CheckEntryEquals(Archive, Package, CapacityLabel + ".txt", Paths.ReadmeCopy(CapacityLabel));
+  for (const TAddedEntry& Entry : Checks) {
+    // An entry of a fixed size is checked for it before its file is read.
+    std::vector<std::uint8_t> Got, Want;
+    if (Entry.FixedSize >= 0) {
+      Got = ReadEntry(Archive, Package, Entry.Name, Entry.FixedSize);
+      Want = ReadFile(Entry.File);
+    } else {
+      Want = ReadFile(Entry.File);
+      Got = ReadEntry(Archive, Package, Entry.Name, static_cast<std::int64_t>(Want.size()));
+    }
+    if (Got != Want) throw EPackageError(Package, Entry.Name + " 与 " + ExtractFileName(Entry.File) + " 不同");
+  }
 }
 
-void PublishPackage(const RunPaths& Paths, const std::string& UpdatePackage, const std::string& CapacityLabel) {
-  const std::string Partial = ExtractFilePath(UpdatePackage) + "." + ExtractFileName(UpdatePackage) + "." +
-                              std::to_string(CurrentProcessId()) + ".part";
+// Copies the working package to a temporary name beside Target, has Verify check the copy and
+// renames it over Target; the copy goes on every failure.
+template <typename TVerify>
+void PublishChecked(const std::string& WorkingPackage, const std::string& Target, const TVerify& Verify) {
+  const std::string Partial =
+      ExtractFilePath(Target) + "." + ExtractFileName(Target) + "." + std::to_string(CurrentProcessId()) + ".part";
   try {
     {
-      TFileStream Source(Paths.WorkingPackage, fmOpenRead);
-      TFileStream Target(Partial, fmCreate);
-      Target.CopyFrom(Source, 0);
-      Target.Flush();
+      TFileStream Source(WorkingPackage, fmOpenRead);
+      TFileStream Copy(Partial, fmCreate);
+      Copy.CopyFrom(Source, 0);
+      Copy.Flush();
     }
-    VerifyPackage(Paths, Partial, CapacityLabel);
-    RenameFile(Partial, UpdatePackage);
+    Verify(Partial);
+    RenameFile(Partial, Target);
   } catch (...) {
     DeleteFile(Partial);
     throw;
   }
+}
+}  // namespace
+
+void VerifyPackage(const RunPaths& Paths, const std::string& Package, const std::string& CapacityLabel) {
+  const std::string Picture = ExtractFileName(Paths.PictureCopy), Readme = CapacityLabel + ".txt";
+  VerifyFromTemplate(Package, {"version.xml", "logo_new.img", Picture, Readme},
+                     {{"logo_new.img", Paths.LogoImage, kLogoImageSize},
+                      {"version.xml", Paths.VersionDescription, kVersionDescriptionSize},
+                      {Picture, Paths.PictureCopy},
+                      {Readme, Paths.ReadmeCopy(CapacityLabel)}});
+}
+
+void PublishPackage(const RunPaths& Paths, const std::string& UpdatePackage, const std::string& CapacityLabel) {
+  PublishChecked(Paths.WorkingPackage, UpdatePackage,
+                 [&](const std::string& Copy) { VerifyPackage(Paths, Copy, CapacityLabel); });
+}
+
+void VerifyRestorePackage(const RunPaths& Paths, const std::string& Package) {
+  VerifyFromTemplate(Package, {"version.xml", "logo_new.img"},
+                     {{"logo_new.img", Paths.LogoImage}, {"version.xml", Paths.VersionDescription}});
+}
+
+void PublishRestorePackage(const RunPaths& Paths, const std::string& RestorePackage) {
+  PublishChecked(Paths.WorkingPackage, RestorePackage,
+                 [&](const std::string& Copy) { VerifyRestorePackage(Paths, Copy); });
 }
 
 void DeleteWorkingFiles(const RunPaths& Paths, const std::string& CapacityLabel) {

@@ -39,3 +39,11 @@ void PublishPackage(const RunPaths& Paths, const std::string& UpdatePackage, con
 
 // Deletes the working files of a finished run, in the order of the run's clean-up.
 void DeleteWorkingFiles(const RunPaths& Paths, const std::string& CapacityLabel);
+
+// VerifyPackage for a restore package: the template's seven entries unchanged, "version.xml"
+// equal to the version description and "logo_new.img" to the logo image of Paths (the
+// backup's bytes, whatever their number), and nothing else.
+void VerifyRestorePackage(const RunPaths& Paths, const std::string& Package);
+
+// PublishPackage for a restore package, checked by VerifyRestorePackage.
+void PublishRestorePackage(const RunPaths& Paths, const std::string& RestorePackage);

@@ -218,3 +218,53 @@ std::uint8_t* TBitmap::ScanLine(int Y) {
   Unshare();
   return FBits.get() + Y * FStride;
 }
+
+namespace {
+// The BMP that SaveToStream writes: the two headers, then the rows.
+constexpr std::uint32_t kBmpFileHeaderSize = 14;
+constexpr std::uint32_t kBmpInfoHeaderSize = 40;   // BITMAPINFOHEADER
+constexpr std::int32_t kBmpPixelsPerMetre = 2835;  // 72 dots per inch
+
+void PutLe(std::vector<std::uint8_t>& Out, std::uint32_t Value, int Bytes) {
+  for (int I = 0; I < Bytes; ++I) Out.push_back(static_cast<std::uint8_t>(Value >> (8 * I)));
+}
+
+std::vector<std::uint8_t> BmpFile(const TPixelRows& Rows) {
+  if (!Rows.Bits) throw EInvalidGraphic("位图是空的，无法保存");
+  const std::uint64_t RowBytes = (static_cast<std::uint64_t>(Rows.Width) * 3 + 3) & ~std::uint64_t{3};
+  const std::uint64_t ImageBytes = RowBytes * static_cast<std::uint64_t>(Rows.Height);
+  const std::uint32_t Offset = kBmpFileHeaderSize + kBmpInfoHeaderSize;
+  // The sides are at most kMaxPictureSide, so the sizes fit their 32-bit fields.
+  std::vector<std::uint8_t> Out;
+  Out.reserve(static_cast<std::size_t>(Offset + ImageBytes));
+  Out.push_back('B');
+  Out.push_back('M');
+  PutLe(Out, static_cast<std::uint32_t>(Offset + ImageBytes), 4);
+  PutLe(Out, 0, 4);  // reserved
+  PutLe(Out, Offset, 4);
+  PutLe(Out, kBmpInfoHeaderSize, 4);
+  PutLe(Out, static_cast<std::uint32_t>(Rows.Width), 4);
+  PutLe(Out, static_cast<std::uint32_t>(Rows.Height), 4);  // positive: the bottom row first
+  PutLe(Out, 1, 2);                                        // planes
+  PutLe(Out, 24, 2);                                       // bits a pixel
+  PutLe(Out, 0, 4);                                        // BI_RGB
+  PutLe(Out, static_cast<std::uint32_t>(ImageBytes), 4);
+  PutLe(Out, kBmpPixelsPerMetre, 4);
+  PutLe(Out, kBmpPixelsPerMetre, 4);
+  PutLe(Out, 0, 4);  // colours used
+  PutLe(Out, 0, 4);  // colours important
+  std::vector<std::uint8_t> Row(static_cast<std::size_t>(RowBytes), 0);
+  for (int Line = Rows.Height - 1; Line >= 0; --Line) {
+    ConvertRow(Rows.Bits + Line * Rows.Stride, Rows.Layout, Rows.Width, Row.data(), 3);
+    Out.insert(Out.end(), Row.begin(), Row.end());
+  }
+  return Out;
+}
+}  // namespace
+
+void TBitmap::SaveToStream(TStream& Stream) const {
+  const std::vector<std::uint8_t> File = BmpFile(Pixels());
+  Stream.WriteBuffer(File.data(), static_cast<std::int64_t>(File.size()));
+}
+
+void TBitmap::SaveToFile(const std::string& FileName) const { TBytesStream(BmpFile(Pixels())).SaveToFile(FileName); }

@@ -112,6 +112,15 @@ public:
   TPixelFormat PixelFormat() const { return FPixelFormat; }
   void SetPixelFormat(TPixelFormat Value);
 
+  // Writes the picture as a 24-bit BMP: BITMAPFILEHEADER and BITMAPINFOHEADER, the rows
+  // bottom-up in blue, green, red order, each padded to 4 bytes. EInvalidGraphic for an empty
+  // bitmap; the stream's write errors (EWriteError) as they come.
+  void SaveToStream(TStream& Stream) const;
+  // SaveToStream into FileName, created or replaced as a whole: the bytes go to a temporary
+  // file beside it that is renamed over it once complete (TCustomMemoryStream::SaveToFile), so
+  // a failed write leaves an earlier file as it was. EFCreateError, EWriteError.
+  void SaveToFile(const std::string& FileName) const;
+
   TCanvas* Canvas() { return &FCanvas; }
   // Row Y's bytes: for pf24bit 3 bytes a pixel in blue, green, red order; row 0 is the top.
   // Raises EInvalidGraphic("Scan line index out of range") outside 0 .. Height() - 1.

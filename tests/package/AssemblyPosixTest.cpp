@@ -125,3 +125,21 @@ TEST(Sha256, AgreesWithSha256sum) {
   }
 }
 }  // namespace
+
+#include "Restore.h"
+
+namespace {
+// unzip, the independent reader, takes the restore package whole, and extracts the backup.
+TEST_F(AssemblyTest, UnzipAcceptsARestorePackage) {
+  if (Resource("SUPK").empty()) GTEST_SKIP() << "the template package is not embedded in this build";
+  WriteAll(Paths->ZipProgram, Resource("ZIP"));
+  SetExecutable(Paths->ZipProgram);
+  const std::string Backup = Resource("LOGO_NEW") + Pattern(300000, 5);
+  WriteAll(Dir / "备份 a.img", Backup);
+  SetCurrentDir(Dir.string());
+  const std::string Package = MakeRestorePackage(*Paths, (Dir / "备份 a.img").string(), Paths->BasePath);
+  EXPECT_EQ(Shell("unzip -tqq '" + Package + "'"), 0);
+  ASSERT_EQ(Shell("unzip -p '" + Package + "' logo_new.img > '" + (Dir / "out.img").string() + "'"), 0);
+  EXPECT_TRUE(ReadAll(Dir / "out.img") == Backup);
+}
+}  // namespace

@@ -62,3 +62,24 @@ void ZipJunkPaths(const std::string& Dir, const std::string& Archive, const std:
   if (zip_close(Z.get()) != 0) throw std::runtime_error("libzip cannot write " + Archive);
   static_cast<void>(Z.release());
 }
+
+void ZipPut(const std::string& Archive, const std::string& Name, const std::string& Bytes) {
+  TZip Z = Open(Archive, 0);
+  if (!Z) throw std::runtime_error("libzip cannot open " + Archive);
+  // libzip reads Bytes when the archive is written, below.
+  zip_source_t* Source = zip_source_buffer(Z.get(), Bytes.data(), Bytes.size(), 0);
+  if (!Source || zip_file_add(Z.get(), Name.c_str(), Source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+    if (Source) zip_source_free(Source);
+    throw std::runtime_error("libzip cannot put " + Name);
+  }
+  if (zip_close(Z.get()) != 0) throw std::runtime_error("libzip cannot write " + Archive);
+  static_cast<void>(Z.release());
+}
+
+void ZipDelete(const std::string& Archive, const std::string& Name) {
+  TZip Z = Open(Archive, 0);
+  const zip_int64_t Index = Z ? zip_name_locate(Z.get(), Name.c_str(), 0) : -1;
+  if (Index < 0 || zip_delete(Z.get(), static_cast<zip_uint64_t>(Index)) != 0 || zip_close(Z.get()) != 0)
+    throw std::runtime_error("libzip cannot delete " + Name + " from " + Archive);
+  static_cast<void>(Z.release());
+}

@@ -1,3 +1,4 @@
+#include "Classes.h"
 #include "BmpMaker.h"
 #include "Exceptions.h"
 #include "Graphics.h"
@@ -215,4 +216,92 @@ INSTANTIATE_TEST_SUITE_P(
                     TExtensionCase{"a.jpeg", TGraphicKind::None}, TExtensionCase{"a.JPEG", TGraphicKind::None},
                     TExtensionCase{"a.png", TGraphicKind::None}, TExtensionCase{"dir.jpg/a", TGraphicKind::None},
                     TExtensionCase{"", TGraphicKind::None}));
+}  // namespace
+
+namespace {
+// A bitmap of the given format whose every byte of every pixel is known.
+void FillPattern(TBitmap& B, int Width, int Height, TPixelFormat Format) {
+  B.SetPixelFormat(Format);
+  B.SetWidth(Width);
+  B.SetHeight(Height);
+  const int Bytes = Format == pf24bit ? 3 : 4;
+  for (int Y = 0; Y < Height; ++Y) {
+    std::uint8_t* Row = B.ScanLine(Y);
+    for (int X = 0; X < Width; ++X)
+      for (int C = 0; C < Bytes; ++C) Row[X * Bytes + C] = static_cast<std::uint8_t>(X * 7 + Y * 13 + C * 101);
+  }
+}
+
+std::uint32_t Le32At(const TBytes& B, std::size_t At) {
+  return B.at(At) | B.at(At + 1) << 8 | B.at(At + 2) << 16 | static_cast<std::uint32_t>(B.at(At + 3)) << 24;
+}
+
+class BitmapSave : public testing::TestWithParam<std::tuple<std::pair<int, int>, TPixelFormat>> {};
+
+TEST_P(BitmapSave, WritesA24BitBottomUpBmpThatReadsBackPixelForPixel) {
+  const auto& [Size, Format] = GetParam();
+  const auto [Width, Height] = Size;
+  TBitmap Saved;
+  FillPattern(Saved, Width, Height, Format);
+  TTempDir Dir;
+  const std::string File = Dir.Path() + "保存 1.bmp";
+  WriteBytes(File, TBytes(100000, 'x'));  // an earlier, longer file
+  Saved.SaveToFile(File);
+
+  const TBytes Bmp = ReadBytes(File);
+  const std::size_t Stride = (static_cast<std::size_t>(Width) * 3 + 3) / 4 * 4;
+  ASSERT_EQ(Bmp.size(), 54 + Stride * Height);
+  EXPECT_EQ(Bmp[0], 'B');
+  EXPECT_EQ(Bmp[1], 'M');
+  EXPECT_EQ(Le32At(Bmp, 2), Bmp.size());
+  EXPECT_EQ(Le32At(Bmp, 10), 54u);
+  EXPECT_EQ(Le32At(Bmp, 14), 40u);
+  EXPECT_EQ(Le32At(Bmp, 18), static_cast<std::uint32_t>(Width));
+  EXPECT_EQ(Le32At(Bmp, 22), static_cast<std::uint32_t>(Height));  // positive: bottom-up
+  EXPECT_EQ(Bmp[28] | Bmp[29] << 8, 24);
+  EXPECT_EQ(Le32At(Bmp, 30), 0u);
+  // The file's last row is the top row; the padding is zero.
+  const std::uint8_t* Top = Saved.ScanLine(0);
+  const std::size_t Last = 54 + Stride * (Height - 1);
+  const int Bytes = Format == pf24bit ? 3 : 4;
+  for (int X = 0; X < Width; ++X)
+    for (int C = 0; C < 3; ++C) ASSERT_EQ(Bmp[Last + X * 3 + C], Top[X * Bytes + C]) << X;
+  for (std::size_t P = Last + Width * 3; P < Bmp.size(); ++P) EXPECT_EQ(Bmp[P], 0);
+
+  TBitmap Read;
+  Read.LoadFromFile(File);
+  ASSERT_EQ(Read.Width(), Width);
+  ASSERT_EQ(Read.Height(), Height);
+  for (int Y = 0; Y < Height; ++Y) {
+    const std::uint8_t* Want = Saved.ScanLine(Y);
+    const std::uint8_t* Got = Read.ScanLine(Y);
+    for (int X = 0; X < Width; ++X)
+      for (int C = 0; C < 3; ++C) ASSERT_EQ(Got[X * 3 + C], Want[X * Bytes + C]) << X << ", " << Y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BitmapSave,
+                         testing::Combine(testing::Values(std::pair{1, 1}, std::pair{37, 23}, std::pair{320, 480}),
+                                          testing::Values(pf24bit, pf32bit)));
+
+TEST(BitmapSave, SaveToStreamWritesTheSameBytes) {
+  TBitmap B;
+  FillPattern(B, 5, 3, pf24bit);
+  TTempDir Dir;
+  B.SaveToFile(Dir.Path() + "a.bmp");
+  {
+    TFileStream Stream(Dir.Path() + "b.bmp", fmCreate);
+    B.SaveToStream(Stream);
+  }
+  EXPECT_EQ(ReadBytes(Dir.Path() + "b.bmp"), ReadBytes(Dir.Path() + "a.bmp"));
+}
+
+TEST(BitmapSave, AnEmptyBitmapIsRefusedAndTheEarlierFileStays) {
+  TTempDir Dir;
+  const std::string File = Dir.Path() + "a.bmp";
+  WriteBytes(File, {1, 2, 3});
+  TBitmap Empty;
+  EXPECT_THROW(Empty.SaveToFile(File), EInvalidGraphic);
+  EXPECT_EQ(ReadBytes(File), (TBytes{1, 2, 3}));
+}
 }  // namespace

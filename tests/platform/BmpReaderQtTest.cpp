@@ -84,3 +84,24 @@ TEST(BmpReader, QtsReaderAcceptedTheHalfLengthPicture) {
 }
 
 }  // namespace
+
+namespace {
+// What TBitmap saves, Qt reads as the same picture.
+TEST(BitmapSave, QtsReaderReadsTheSavedPicture) {
+  TBitmap B;
+  B.SetPixelFormat(pf24bit);
+  B.SetWidth(37);
+  B.SetHeight(23);
+  for (int Y = 0; Y < 23; ++Y)
+    for (int X = 0; X < 37 * 3; ++X) B.ScanLine(Y)[X] = static_cast<std::uint8_t>(X * 5 + Y * 31);
+  TTempDir Dir;
+  B.SaveToFile(Dir.Path() + "a.bmp");
+  const QImage Qt = QtRead(ReadBytes(Dir.Path() + "a.bmp"));
+  ASSERT_EQ(Qt.size(), QSize(37, 23));
+  for (int Y = 0; Y < 23; ++Y)
+    for (int X = 0; X < 37; ++X) {
+      const std::uint8_t* P = B.ScanLine(Y) + X * 3;
+      ASSERT_EQ(Qt.pixel(X, Y), qRgb(P[2], P[1], P[0])) << X << ", " << Y;
+    }
+}
+}  // namespace

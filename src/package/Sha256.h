@@ -1,5 +1,6 @@
 #pragma once
-// SHA-256 (FIPS 180-4), small and slow: for the digests the tests compare across systems.
+// SHA-256 (FIPS 180-4), small and slow: it tells the update-binary of a package apart
+// (KnownUpdaters.h), and the tests compare digests with it across systems.
 #include <cstddef>
 #include <cstdint>
 #include <string>
