@@ -164,9 +164,10 @@ class Cases:
             saved = "/sdcard/%s/logo-%04d.img" % (BACKUP_DIR, number)
             expect(SAVED + saved in res.printed(), name + ": the backup is not named", res)
             i = res.lines.index("ui_print " + SAVED + saved)
-            print("%s: install %.2f s under qemu-arm, package to backup saved %.2f s, "
-                  "writing %.2f s" % (name, took, res.times[i] - res.times[1],
-                                      res.times[-3] - res.times[i]))
+            print("%s: install %.0f ms under qemu-arm; from the banner to the backup saved "
+                  "(extract and backup) %.1f ms, then writing %.1f ms" % (
+                      name, took * 1000, (res.times[i] - res.times[1]) * 1000,
+                      (res.times[-3] - res.times[i]) * 1000))
             parts[2].content = res.partitions["logo"]
             return res
 
