@@ -1,4 +1,6 @@
 #include "AssemblyFixture.h"
+#include "KnownUpdaters.h"
+#include "Sha256.h"
 
 namespace {
 TEST_F(AssemblyTest, PublishReplacesAnEarlierPackageWithTheCheckedOne) {
@@ -111,5 +113,26 @@ TEST(ResourceLookup, AMissingNameIsReportedAsSpelt) {
     }
   }
   EXPECT_THROW(TResourceStream("Supk", "bitmap"), EResNotFound);
+}
+}  // namespace
+
+namespace {
+// Packages made by every release are recognised by their updater: the table must end with the
+// one the embedded template carries, and a digest names one release only.
+TEST_F(AssemblyTest, KnownUpdatersEndWithTheTemplatesOwn) {
+  if (Resource("SUPK").empty()) GTEST_SKIP() << "the template package is not embedded in this build";
+  WriteAll(Dir / "template.zip", Resource("SUPK"));
+  const std::map<std::string, std::string> Entries = ZipEntries((Dir / "template.zip").string());
+  const std::string& Updater = Entries.at("META-INF/com/google/android/update-binary");
+  EXPECT_EQ(Sha256Hex(Updater), kKnownUpdaters.back().Sha256);
+  EXPECT_EQ(Updater.size(), kKnownUpdaters.back().Size);
+  EXPECT_TRUE(IsKnownUpdater(Sha256Hex(Updater)));
+  EXPECT_FALSE(IsKnownUpdater(Sha256Hex(Updater + "x")));
+  for (std::size_t I = 0; I < kKnownUpdaters.size(); ++I) {
+    const std::string_view D = kKnownUpdaters[I].Sha256;
+    EXPECT_EQ(D.size(), 64u);
+    EXPECT_EQ(D.find_first_not_of("0123456789abcdef"), std::string_view::npos) << D;
+    for (std::size_t J = 0; J < I; ++J) EXPECT_NE(kKnownUpdaters[J].Sha256, D);
+  }
 }
 }  // namespace

@@ -48,8 +48,7 @@ static const char *program_block(const struct flash_partition *part, uint32_t of
     return NULL;
 }
 
-int flash_write_image(const struct flash_partition *part, struct image_source *image,
-                      const struct progress_sink *progress, struct upd_error *err)
+int flash_check_fit(const struct flash_partition *part, uint64_t image_size, struct upd_error *err)
 {
     const uint32_t block = part->erase_size;
     if (block == 0 || block > MAX_ERASE_SIZE || part->size % block != 0) {
@@ -57,11 +56,20 @@ int flash_write_image(const struct flash_partition *part, struct image_source *i
                       (unsigned)block, (unsigned)part->size);
         return -1;
     }
-    if (image->size > part->size) {
+    if (image_size > part->size) {
         upd_error_set(err, "the image (%llu bytes) is larger than the partition (%u bytes)",
-                      (unsigned long long)image->size, (unsigned)part->size);
+                      (unsigned long long)image_size, (unsigned)part->size);
         return -1;
     }
+    return 0;
+}
+
+int flash_write_image(const struct flash_partition *part, struct image_source *image,
+                      const struct progress_sink *progress, struct upd_error *err)
+{
+    const uint32_t block = part->erase_size;
+    if (flash_check_fit(part, image->size, err) != 0)
+        return -1;
 
     uint8_t *data = malloc(block), *check = malloc(block);
     if (!data || !check) {

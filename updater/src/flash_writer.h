@@ -44,6 +44,10 @@ struct progress_sink {
     void (*report)(void *ctx, uint64_t done, uint64_t total);
 };
 
+/* The partition's erase block size fits its size and the image fits the partition:
+   0, or -1 with err. Touches nothing. */
+int flash_check_fit(const struct flash_partition *part, uint64_t image_size, struct upd_error *err);
+
 /* Refuses an image larger than the partition before touching the flash. Then, for
    each part of the image: skips bad blocks, erases a block, writes it (the last one
    padded with 0xFF), reads it back and compares; a block that fails twice is marked

@@ -211,8 +211,36 @@ static int open_device(const struct mtd_places *places, unsigned index, char *pa
     return fd;
 }
 
+int flash_backup_and_write(const struct flash_partition *part, const char *partition,
+                           const struct backup_target *backup, struct image_source *image,
+                           const struct progress_sink *progress, struct upd_error *err)
+{
+    if (flash_check_fit(part, image->size, err) != 0)
+        return -1;
+    char saved[BACKUP_PATH_MAX];
+    if (backup && backup_flash_partition(part, partition, backup, saved, err) != 0)
+        return RAW_IMAGE_NOT_WRITTEN;
+    return flash_write_image(part, image, progress, err);
+}
+
+int plain_backup_and_write(int fd, uint64_t limit, const char *partition,
+                           const struct backup_target *backup, struct image_source *image,
+                           const struct progress_sink *progress, struct upd_error *err)
+{
+    if (image->size > limit) {
+        upd_error_set(err, "the image (%llu bytes) is larger than the partition (%llu bytes)",
+                      (unsigned long long)image->size, (unsigned long long)limit);
+        return -1;
+    }
+    char saved[BACKUP_PATH_MAX];
+    if (backup && backup_plain_device(fd, limit, partition, backup, saved, err) != 0)
+        return RAW_IMAGE_NOT_WRITTEN;
+    return plain_write_image(fd, limit, image, progress, err);
+}
+
 int raw_image_write(const struct mtd_places *places, const char *file, const char *partition,
-                    const struct progress_sink *progress, struct upd_error *err)
+                    const struct backup_target *backup, const struct progress_sink *progress,
+                    struct upd_error *err)
 {
     char *table;
     size_t table_len;
@@ -258,16 +286,18 @@ int raw_image_write(const struct mtd_places *places, const char *file, const cha
     memset(&mi, 0, sizeof mi);
     if (ioctl(dev, UPDATER_MEMGETINFO, &mi) == 0) {
         struct flash_partition part = {&mtd_flash_ops, &dev, mi.size, mi.erasesize};
-        rc = flash_write_image(&part, &source, progress, err);
+        rc = flash_backup_and_write(&part, partition, backup, &source, progress, err);
     } else if (errno == ENOTTY || errno == EINVAL || errno == ENOSYS) {
         /* Not MTD: a block device or a plain file. ENOSYS is what user-mode emulators
            answer for an ioctl they do not know; a kernel never does for a file. */
-        rc = plain_write_image(dev, info.size, &source, progress, err);
+        rc = plain_backup_and_write(dev, info.size, partition, backup, &source, progress, err);
     } else {
         upd_error_set(err, "cannot query %s: %s", path, strerror(errno));
         rc = -1;
     }
-    if (rc != 0) {
+    if (rc == RAW_IMAGE_NOT_WRITTEN) {
+        rc = -1; /* err already says that nothing was written */
+    } else if (rc != 0) {
         char reason[sizeof err->text];
         memcpy(reason, err->text, sizeof reason);
         upd_error_set(err, "writing \"%s\" failed: %.300s", partition, reason);

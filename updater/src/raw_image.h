@@ -6,6 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "backup.h"
 #include "error.h"
 #include "flash_writer.h"
 
@@ -32,9 +33,25 @@ struct mtd_places {
 extern const struct mtd_places mtd_system_places;
 
 /* Writes the file into the named partition: through the MTD ioctls where the device
-   answers them, else as a plain device from offset 0. 0, or -1 with err. */
+   answers them, else as a plain device from offset 0. Before the first write the
+   partition is saved to the card (backup; NULL: not saved, for tests of the writer
+   alone). 0, or -1 with err; when the backup fails, err says so and that nothing
+   was written. */
 int raw_image_write(const struct mtd_places *places, const char *file, const char *partition,
-                    const struct progress_sink *progress, struct upd_error *err);
+                    const struct backup_target *backup, const struct progress_sink *progress,
+                    struct upd_error *err);
+
+/* What raw_image_write does once the device is open: refuses an image that does not
+   fit, saves the partition (unless backup is NULL), then writes the image. 0; -1 with
+   err when the write failed; RAW_IMAGE_NOT_WRITTEN with err when the partition was
+   left alone because the backup failed. */
+#define RAW_IMAGE_NOT_WRITTEN (-2)
+int flash_backup_and_write(const struct flash_partition *part, const char *partition,
+                           const struct backup_target *backup, struct image_source *image,
+                           const struct progress_sink *progress, struct upd_error *err);
+int plain_backup_and_write(int fd, uint64_t limit, const char *partition,
+                           const struct backup_target *backup, struct image_source *image,
+                           const struct progress_sink *progress, struct upd_error *err);
 
 /* The MTD ioctls as flash_ops, for an open MTD character device. */
 extern const struct flash_ops mtd_flash_ops;

@@ -19,6 +19,7 @@ struct session {
     int pipe_fd;
     struct zip_archive *package;
     const struct mtd_places *places;
+    const char *card_dir; /* the package's folder: the backups go beside the package */
 };
 
 static void tell(int fd, const char *text)
@@ -53,12 +54,21 @@ static void report_progress(void *ctx, uint64_t done, uint64_t total)
     recovery_set_progress(s->pipe_fd, done, total);
 }
 
+static void backup_saved(void *ctx, const char *partition, const char *path)
+{
+    struct session *s = ctx;
+    struct upd_error msg;
+    upd_error_set(&msg, "Backup of %.40s saved as %.300s", partition, path);
+    tell(s->pipe_fd, msg.text);
+}
+
 static int host_write_raw_image(void *ctx, const char *file, const char *partition,
                                 struct upd_error *err)
 {
     struct session *s = ctx;
     struct progress_sink progress = {s, report_progress};
-    return raw_image_write(s->places, file, partition, &progress, err);
+    struct backup_target backup = {s->card_dir, s, backup_saved, NULL};
+    return raw_image_write(s->places, file, partition, &backup, &progress, err);
 }
 
 static int host_remove(void *ctx, const char *path)
@@ -131,7 +141,16 @@ int updater_main(int argc, char **argv, const struct mtd_places *places)
         return UPDATER_BAD_SCRIPT;
     }
 
-    struct session session = {(int)fd, &package, places};
+    size_t dir_size = strlen(argv[3]) + 2;
+    char *card_dir = malloc(dir_size);
+    if (!card_dir || backup_card_dir_of(argv[3], card_dir, dir_size) != 0) {
+        free(card_dir);
+        script_free(script);
+        zip_close(&package);
+        tell((int)fd, "out of memory");
+        return UPDATER_SCRIPT_ABORTED;
+    }
+    struct session session = {(int)fd, &package, places, card_dir};
     struct updater_host host = {&session, host_print, host_extract, host_write_raw_image,
                                 host_remove};
     struct run_ctx run;
@@ -144,5 +163,6 @@ int updater_main(int argc, char **argv, const struct mtd_places *places)
         tell((int)fd, run.error.text);
     script_free(script);
     zip_close(&package);
+    free(card_dir);
     return rc == 0 ? UPDATER_OK : UPDATER_SCRIPT_ABORTED;
 }

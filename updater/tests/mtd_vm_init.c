@@ -1,7 +1,9 @@
 /* The first process of a small ARM virtual machine that plays the phone: it loads
    nandsim (a NAND chip with a factory bad block), names the first partition "logo",
-   runs the package's updater on it the way the recovery does, and then reads the raw
-   flash back, skipping bad blocks, to compare it with logo_new.img. It reports on the
+   and installs three packages from /sdcard the way the recovery does: A, B, and a
+   package made from the backup that B's install saved. After each it reads the raw
+   flash back, skipping bad blocks, to compare it with the package's image, and
+   compares the updater's backup with what the flash held before. It reports on the
    console with lines the host test reads, and powers the machine off. */
 #define _GNU_SOURCE
 #include <errno.h>
@@ -17,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "mtd_abi.h"
@@ -111,17 +114,27 @@ static int name_logo_partition(void)
     return 0;
 }
 
-static int run_updater(void)
+static long ms_since(const struct timespec *start)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start->tv_sec) * 1000 + (now.tv_nsec - start->tv_nsec) / 1000000;
+}
+
+static int run_updater(const char *package)
 {
     int fds[2];
     if (pipe(fds) != 0)
         return -1;
+    say("VM-INSTALL %s", package);
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
     pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
         char fd[16];
         snprintf(fd, sizeof fd, "%d", fds[1]);
-        execl("/update-binary", "/update-binary", "3", fd, "/package.zip", (char *)NULL);
+        execl("/update-binary", "/update-binary", "3", fd, package, (char *)NULL);
         _exit(127);
     }
     close(fds[1]);
@@ -129,6 +142,7 @@ static int run_updater(void)
     char line[1100];
     while (fgets(line, sizeof line, in)) {
         line[strcspn(line, "\n")] = '\0';
+        say("VM-TIME %ld ms %s", ms_since(&start), line);
         say("VM-PIPE %s", line);
     }
     fclose(in);
@@ -140,10 +154,10 @@ static int run_updater(void)
 }
 
 /* The partition's good blocks in order must hold the image, then only 0xFF. */
-static int verify(void)
+static int verify(const char *image_path)
 {
     size_t image_len;
-    char *image = slurp("/logo_new.img", &image_len);
+    char *image = slurp(image_path, &image_len);
     int fd = open("/dev/mtd0", O_RDONLY);
     struct updater_mtd_info info;
     if (!image || fd < 0 || ioctl(fd, UPDATER_MEMGETINFO, &info) != 0) {
@@ -186,6 +200,73 @@ static int verify(void)
     return ok ? 0 : -1;
 }
 
+/* The partition's good blocks in order, as the updater's backup should hold them. */
+static char *good_blocks(size_t *len)
+{
+    int fd = open("/dev/mtd0", O_RDONLY);
+    struct updater_mtd_info info;
+    if (fd < 0 || ioctl(fd, UPDATER_MEMGETINFO, &info) != 0)
+        return NULL;
+    char *out = malloc(info.size);
+    size_t used = 0;
+    for (uint32_t off = 0; out && off < info.size; off += info.erasesize) {
+        int64_t where = off;
+        if (ioctl(fd, UPDATER_MEMGETBADBLOCK, &where) > 0)
+            continue;
+        if (pread(fd, out + used, info.erasesize, off) != (ssize_t)info.erasesize) {
+            free(out);
+            out = NULL;
+            break;
+        }
+        used += info.erasesize;
+    }
+    close(fd);
+    *len = used;
+    return out;
+}
+
+/* 0 when the file holds exactly data. */
+static int same_as_file(const char *path, const char *data, size_t len)
+{
+    size_t file_len;
+    char *file = slurp(path, &file_len);
+    int same = file && file_len == len && memcmp(file, data, len) == 0;
+    free(file);
+    return same ? 0 : -1;
+}
+
+/* Installs the package, checks the flash holds image and that the backup numbered
+   number holds what the flash held before. The flash's content afterwards goes to
+   *after (freed by the caller). */
+static int install(const char *package, const char *image, unsigned number, char **after,
+                   size_t *after_len)
+{
+    size_t before_len;
+    char *before = good_blocks(&before_len);
+    if (!before) {
+        say("VM-ERROR cannot read the flash before the install");
+        return -1;
+    }
+    int code = run_updater(package);
+    if (code != 0) {
+        free(before);
+        return -1;
+    }
+    if (verify(image) != 0) {
+        free(before);
+        return -1;
+    }
+    char backup[128];
+    snprintf(backup, sizeof backup, "/sdcard/u830logo-backup/logo-%04u.img", number);
+    if (same_as_file(backup, before, before_len) == 0)
+        say("VM-BACKUP %u %zu", number, before_len);
+    else
+        say("VM-ERROR %s is not the flash as it was before the install", backup);
+    free(before);
+    *after = good_blocks(after_len);
+    return *after ? 0 : -1;
+}
+
 /* What the flash says before the install, for the log. */
 static void report_bad_blocks(void)
 {
@@ -219,9 +300,27 @@ int main(void)
     if (load_nandsim() != 0 || name_logo_partition() != 0)
         finish(2);
     report_bad_blocks();
-    int code = run_updater();
-    if (code != 0)
+    char *after_a, *after_b, *after_restore;
+    size_t a_len, b_len, restore_len;
+    if (install("/sdcard/A.supk", "/a.img", 1, &after_a, &a_len) != 0 ||
+        install("/sdcard/B.supk", "/b.img", 2, &after_b, &b_len) != 0)
         finish(3);
-    finish(verify() == 0 ? 0 : 4);
+    /* The restore package's image must be B's backup itself. */
+    if (same_as_file("/restore.img", after_a, a_len) != 0) {
+        say("VM-ERROR the restore package's image is not the flash as A left it");
+        finish(4);
+    }
+    if (install("/sdcard/restore.supk", "/restore.img", 3, &after_restore, &restore_len) != 0)
+        finish(3);
+    if (restore_len == a_len && memcmp(after_restore, after_a, a_len) == 0)
+        say("VM-RESTORED %zu", a_len);
+    else
+        say("VM-ERROR the flash after the restore is not the flash as A left it");
+    if (same_as_file("/sdcard/u830logo-backup/logo-0003.img", after_b, b_len) != 0)
+        say("VM-ERROR logo-0003.img is not the flash as B left it");
+    free(after_a);
+    free(after_b);
+    free(after_restore);
+    finish(0);
     return 0;
 }

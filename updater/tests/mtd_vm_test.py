@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Installs the template package on real MTD: a qemu-system-arm virtual machine with
-Debian's armmp kernel and an initramfs of our own, whose first process loads nandsim
-(a NAND chip with a factory bad block at erase block 2), names its first partition
-"logo", runs the updater like the recovery does and reads the raw flash back.
+"""Installs packages on real MTD: a qemu-system-arm virtual machine with Debian's
+armmp kernel and an initramfs of our own, whose first process loads nandsim (a NAND
+chip with a factory bad block at erase block 2), names its first partition "logo",
+runs the updater like the recovery does and reads the raw flash back. It installs the
+template package (A), one with another image (B), and a restore package whose image
+is the backup that B's install saved on the memory card: the flash must then be as A
+left it.
 
     mtd_vm_test.py --binary UPDATE_BINARY --supk SUPK --init VM_INIT --work DIR
 
@@ -13,14 +16,21 @@ import argparse
 import glob
 import lzma
 import os
+import random
+import re
 import shutil
 import subprocess
 import sys
 import zipfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from qemu_cases import repack, restore_package  # noqa: E402
+
 SKIP = 77
 KERNEL_META = "linux-image-armmp:armhf"
 NANDSIM_PARAMS = os.environ.get("NANDSIM_PARAMS", "parts=20 badblocks=2")
+# nandsim's default chip has 16 KiB erase blocks: 20 of them, one bad.
+GOOD_BYTES = 19 * 16384
 
 
 def skip(why):
@@ -102,6 +112,12 @@ def main():
     os.makedirs(args.work, exist_ok=True)
     with zipfile.ZipFile(args.supk) as z:
         logo = z.read("logo_new.img")
+    other = random.Random(833).randbytes(100000)
+    package_b = repack(args.supk, os.path.join(args.work, "B.supk"), {"logo_new.img": other})
+    # The flash as A leaves it: its image, then erased bytes up to the last good block.
+    # The machine checks that B's backup holds exactly this.
+    after_a = logo + b"\xff" * (GOOD_BYTES - len(logo))
+    restore = restore_package(args.supk, os.path.join(args.work, "restore.supk"), after_a)
 
     def blob(path):
         with open(path, "rb") as f:
@@ -114,8 +130,13 @@ def main():
         ("tmp", 0o41777, b"", None),
         ("init", 0o100755, blob(args.init), None),
         ("update-binary", 0o100755, blob(args.binary), None),
-        ("package.zip", 0o100644, blob(args.supk), None),
-        ("logo_new.img", 0o100644, logo, None),
+        ("sdcard", 0o40755, b"", None),
+        ("sdcard/A.supk", 0o100644, blob(args.supk), None),
+        ("sdcard/B.supk", 0o100644, blob(package_b), None),
+        ("sdcard/restore.supk", 0o100644, blob(restore), None),
+        ("a.img", 0o100644, logo, None),
+        ("b.img", 0o100644, other, None),
+        ("restore.img", 0o100644, after_a, None),
         ("nandsim.ko", 0o100644, blob(nandsim), None),
         ("nandsim.params", 0o100644, NANDSIM_PARAMS.encode(), None),
     ])
@@ -144,19 +165,46 @@ def main():
     for l in vm:
         print(l)
     problems = []
-    if "VM-EXIT 0" not in vm:
-        problems.append("the updater did not exit with 0")
+    if vm.count("VM-EXIT 0") != 3:
+        problems.append("the updater did not exit with 0 three times")
     if "VM-BAD 2" not in vm:
         problems.append("the factory bad block is not reported bad")
-    if "VM-VERIFIED %d" % len(logo) not in vm:
-        problems.append("the flash does not hold logo_new.img around the bad block")
+    for size in (len(logo), len(other), len(after_a)):
+        if "VM-VERIFIED %d" % size not in vm:
+            problems.append("the flash does not hold an image of %d bytes around the bad block"
+                            % size)
+    for number in (1, 2):
+        if "VM-BACKUP %d %d" % (number, GOOD_BYTES) not in vm:
+            problems.append("backup %d is not the flash's good blocks before the install" % number)
+    if "VM-RESTORED %d" % GOOD_BYTES not in vm:
+        problems.append("the restore did not bring the flash back to how A left it")
+    if any(l.startswith("VM-ERROR") for l in vm):
+        problems.append("the machine reported errors")
     if "VM-DONE 0" not in vm:
         problems.append("the virtual machine did not finish cleanly")
-    expected_text = ["ui_print  vemol logo tool for u830 ", "ui_print Install complete!"]
+    expected_text = []
+    for number in (1, 2, 3):
+        expected_text += ["ui_print  vemol logo tool for u830 ",
+                          "ui_print Backup of logo saved as "
+                          "/sdcard/u830logo-backup/logo-%04d.img" % number,
+                          "ui_print Install complete!"]
     if [p for p in pipe if p.startswith("ui_print ")] != expected_text:
         problems.append("unexpected ui_print lines")
-    if pipe[-1:] != ["ui_print"] or "set_progress 1.000" not in pipe:
+    if pipe[-1:] != ["ui_print"] or pipe.count("set_progress 1.000") != 3:
         problems.append("unexpected progress lines")
+    # How long each install took on the emulated flash, from the pipe's lines.
+    installs = []
+    for l in vm:
+        m = re.match(r"VM-TIME (\d+) ms (.*)", l)
+        if l.startswith("VM-INSTALL "):
+            installs.append([l[len("VM-INSTALL "):], {}])
+        elif m and installs:
+            installs[-1][1].setdefault(m.group(2), int(m.group(1)))
+    for name, t in installs:
+        saved = next((v for k, v in t.items() if k.startswith("ui_print Backup of")), None)
+        print("timing %s: banner %s ms, backup saved %s ms, writing from %s to %s ms" % (
+            name, t.get("ui_print  vemol logo tool for u830 "), saved,
+            t.get("set_progress 0.000"), t.get("set_progress 1.000")))
     if problems:
         print(console[-4000:])
         for p in problems:

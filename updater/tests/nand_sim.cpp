@@ -1,5 +1,6 @@
 #include "nand_sim.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
@@ -99,6 +100,10 @@ int NandSim::read(void *dev, uint32_t offset, uint8_t *data, uint32_t len)
     s->record("read", offset);
     if (!s->aligned(offset, len))
         return -1;
+    if (s->failReads.count(offset / s->blockSize_)) {
+        errno = EIO;
+        return -1;
+    }
     Fd fd(open(s->path_.c_str(), O_RDONLY));
     return pread(fd.get(), data, len, offset) == static_cast<ssize_t>(len) ? 0 : -1;
 }

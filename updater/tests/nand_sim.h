@@ -24,6 +24,7 @@ public:
     std::set<uint32_t> bad;             // blocks marked bad (by the factory or by writes)
     std::map<uint32_t, int> failWrites; // block -> how many programs go wrong (bit flips)
     std::map<uint32_t, int> failErases; // block -> how many erases fail
+    std::set<uint32_t> failReads;       // blocks whose reads fail (EIO)
     int operations = 0;                 // every call that reached the flash
     std::vector<std::string> log;       // "erase 2", "write 2", "read 2", "mark 2", "isbad 2"
 

@@ -11,7 +11,10 @@ import argparse
 import os
 import random
 import re
+import shutil
+import subprocess
 import sys
+import time
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -21,9 +24,16 @@ SCRIPT_ENTRY = "META-INF/com/google/android/updater-script"
 LOGO_ENTRY = "logo_new.img"
 BANNER = "ui_print  vemol logo tool for u830 "
 
+BACKUP_DIR = "u830logo-backup"
+SAVED = "Backup of logo saved as "
+UNCHANGED = "Nothing was written; the phone is unchanged."
+VERSION_ENTRY = "version.xml"
+
 OK_LINES = [
     "progress 1.000 0",
     BANNER,
+    "ui_print",
+    "ui_print " + SAVED + "/" + BACKUP_DIR + "/logo-0001.img",
     "ui_print",
     "set_progress 0.000",
     "set_progress 0.250",
@@ -85,6 +95,21 @@ def logo_of(package):
         return z.read(LOGO_ENTRY)
 
 
+def restore_package(template, dest, backup):
+    """A package that writes a backup back: the template's entries 1 to 7, a
+    version.xml whose software version is "restore" and the backup as logo_new.img."""
+    with zipfile.ZipFile(template) as z:
+        version = z.read(VERSION_ENTRY)
+    restore = version.replace(b'<software version="     ver2.0"/>', b'<software version="restore"/>')
+    expect(restore != version, "the template's version.xml has no software version to replace")
+    return repack(template, dest, {VERSION_ENTRY: restore, LOGO_ENTRY: backup})
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 class Cases:
     def __init__(self, binary, supk, work):
         self.binary, self.supk, self.work = binary, supk, work
@@ -112,6 +137,98 @@ class Cases:
                "/tmp/logo_new.img was not deleted", res)
         for other in ("boot", "recovery"):
             expect(res.partitions[other] == b"\x00" * 0x40000, other + " was changed", res)
+        expect(os.listdir(os.path.join(res.root, BACKUP_DIR)) == ["logo-0001.img"],
+               "not one backup beside the package", res)
+        expect(read(os.path.join(res.root, BACKUP_DIR, "logo-0001.img")) == b"\x00" * 0x40000,
+               "the backup is not the partition as it was", res)
+
+    def case_backup_and_restore(self):
+        # One phone, its memory card kept between installs: A, then B, then a package
+        # made from the backup B's install took, which brings A's picture back.
+        rng = random.Random(832)
+        initial = rng.randbytes(0x40000)
+        image_a, image_b = rng.randbytes(0x40000), rng.randbytes(150000)
+        card = self.path("card")
+        if os.path.exists(card):
+            shutil.rmtree(card)
+        os.makedirs(card)
+        parts = fr.default_partitions()
+        parts[2].content = initial
+
+        def install(package, name, number):
+            start = time.monotonic()
+            res = self.run(package, partitions=parts, card=card, package_path="/sdcard/" + name)
+            took = time.monotonic() - start
+            shutil.copytree(os.path.join(res.root, "sdcard"), card, dirs_exist_ok=True)
+            expect(res.returncode == 0, name + ": install failed", res)
+            saved = "/sdcard/%s/logo-%04d.img" % (BACKUP_DIR, number)
+            expect(SAVED + saved in res.printed(), name + ": the backup is not named", res)
+            i = res.lines.index("ui_print " + SAVED + saved)
+            print("%s: install %.0f ms under qemu-arm; from the banner to the backup saved "
+                  "(extract and backup) %.1f ms, then writing %.1f ms" % (
+                      name, took * 1000, (res.times[i] - res.times[1]) * 1000,
+                      (res.times[-3] - res.times[i]) * 1000))
+            parts[2].content = res.partitions["logo"]
+            return res
+
+        def backup(number):
+            return read(os.path.join(card, BACKUP_DIR, "logo-%04d.img" % number))
+
+        install(repack(self.supk, self.path("A.supk"), {LOGO_ENTRY: image_a}), "A.supk", 1)
+        after_a = parts[2].content
+        expect(after_a == image_a, "A's image is not in the partition")
+        install(repack(self.supk, self.path("B.supk"), {LOGO_ENTRY: image_b}), "B.supk", 2)
+        after_b = parts[2].content
+        expect(backup(1) == initial, "logo-0001 is not the partition before A")
+        expect(backup(2) == after_a, "logo-0002 is not the partition as A left it")
+        restore = restore_package(self.supk, self.path("restore.supk"), backup(2))
+        install(restore, "restore.supk", 3)
+        expect(parts[2].content == after_a, "the restore did not bring A's partition back")
+        expect(backup(3) == after_b, "logo-0003 is not the partition as B left it")
+        expect(sorted(os.listdir(os.path.join(card, BACKUP_DIR))) ==
+               ["logo-0001.img", "logo-0002.img", "logo-0003.img"], "unexpected backups")
+        print("package sizes: A %d, B %d, restore %d bytes" % tuple(
+            os.path.getsize(self.path(n)) for n in ("A.supk", "B.supk", "restore.supk")))
+
+    def small_card(self, read_only, mounts):
+        """prepare() for run(): /sdcard becomes a 160 KiB tmpfs that holds the package
+        (86 KB) but not a backup of the 256 KiB partition; optionally read-only."""
+        def prepare(root):
+            card = os.path.join(root, "sdcard")
+            package = os.path.join(card, "card.supk")
+            data = read(package)
+            os.remove(package)
+            subprocess.run(["mount", "-t", "tmpfs", "-o", "size=160k", "tmpfs", card], check=True)
+            mounts.append(card)
+            with open(package, "wb") as f:
+                f.write(data)
+            if read_only:
+                subprocess.run(["mount", "-o", "remount,ro", card], check=True)
+        return prepare
+
+    def run_on_small_card(self, read_only, **kw):
+        mounts = []
+        try:
+            res = self.run(self.supk, package_path="/sdcard/card.supk",
+                           prepare=self.small_card(read_only, mounts), **kw)
+            res.card = sorted(os.listdir(mounts[0]))
+        finally:
+            for m in mounts:
+                subprocess.run(["umount", "-l", m])
+        return res
+
+    def case_card_faults(self):
+        # Tests run as root: only a full or read-only file system stops a write.
+        for read_only, reason in (
+                (False, "cannot write /sdcard/%s/logo-0001.img: No space left on device" % BACKUP_DIR),
+                (True, "cannot create the folder /sdcard/%s: Read-only file system" % BACKUP_DIR)):
+            res = self.run_on_small_card(read_only)
+            expect(res.returncode == 5, "exit code is not 5", res)
+            expect(res.printed()[1:4] == ["Backup failed: " + reason + ".", UNCHANGED, ASSERT_WRITE],
+                   "not the reason and the assert on the screen", res)
+            self.untouched(res)
+            expect(res.card == ["card.supk"], "the card holds more than the package: %s" % res.card,
+                   res)
 
     def case_install_other_image(self):
         # A smaller image of random bytes over a partition holding something else:
@@ -268,6 +385,7 @@ class Cases:
                     allowed[line[0]] = int(line[1])
         expect(all(n <= 365 for n in allowed.values()), "the list holds a call after 2.6.35")
         runs = [self.run(self.supk, strace=True),
+                self.run_on_small_card(False, strace=True),
                 self.run(corrupt_entry(self.supk, self.path("c.zip"), LOGO_ENTRY), strace=True),
                 self.run(self.supk, strace=True, args=["9", "{fd}", "/package.zip"])]
         seen = set()

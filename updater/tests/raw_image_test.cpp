@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <random>
 
 #include "mtd_abi.h"
 #include "raw_image.h"
+#include "small_card.h"
 #include "temp_file.h"
 
 #if __has_include(<mtd/mtd-abi.h>)
@@ -90,6 +92,24 @@ public:
         nested_ = dir_.file("dev/mtd/mtd");
         flat_ = dir_.file("dev/mtd");
         places_ = mtd_places{proc_.c_str(), {nested_.c_str(), flat_.c_str()}};
+        std::filesystem::create_directories(dir_.path() / "sdcard");
+        card_ = dir_.file("sdcard");
+        backup_ = backup_target{card_.c_str(), nullptr, nullptr, nullptr};
+    }
+
+    const backup_target *backup() const { return &backup_; }
+    std::string backupFile(const std::string &name) const
+    {
+        return card_ + "/" BACKUP_DIR_NAME "/" + name;
+    }
+    std::vector<std::string> backups() const
+    {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (auto &e : std::filesystem::directory_iterator(card_ + "/" BACKUP_DIR_NAME, ec))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     const mtd_places *places() const { return &places_; }
@@ -108,8 +128,9 @@ private:
         return buf;
     }
     TempDir dir_;
-    std::string device_, proc_, nested_, flat_;
+    std::string device_, proc_, nested_, flat_, card_;
     mtd_places places_{};
+    backup_target backup_{};
 };
 
 std::vector<uint8_t> noise(size_t n)
@@ -126,7 +147,9 @@ TEST(RawImage, PlainDeviceGetsTheImageFromOffsetZero)
     FakePhone phone;
     auto data = noise(200000); // not a multiple of any chunk size
     upd_error err{};
-    ASSERT_EQ(raw_image_write(phone.places(), phone.image(data).c_str(), "logo", nullptr, &err), 0)
+    ASSERT_EQ(raw_image_write(phone.places(), phone.image(data).c_str(), "logo", phone.backup(),
+                              nullptr, &err),
+              0)
         << err.text;
     auto logo = phone.logo();
     ASSERT_EQ(logo.size(), 0x40000u);
@@ -135,12 +158,53 @@ TEST(RawImage, PlainDeviceGetsTheImageFromOffsetZero)
         std::all_of(logo.begin() + 200000, logo.end(), [](uint8_t b) { return b == 0x33; }));
 }
 
+TEST(RawImage, PlainDeviceIsSavedWholeBeforeEachWrite)
+{
+    FakePhone phone;
+    auto first = noise(200000), second = noise(0x40000);
+    upd_error err{};
+    ASSERT_EQ(raw_image_write(phone.places(), phone.image(first).c_str(), "logo", phone.backup(),
+                              nullptr, &err),
+              0)
+        << err.text;
+    auto afterFirst = phone.logo();
+    ASSERT_EQ(raw_image_write(phone.places(), phone.image(second).c_str(), "logo", phone.backup(),
+                              nullptr, &err),
+              0)
+        << err.text;
+    EXPECT_EQ(phone.backups(), (std::vector<std::string>{"logo-0001.img", "logo-0002.img"}));
+    EXPECT_EQ(readFile(phone.backupFile("logo-0001.img")), std::vector<uint8_t>(0x40000, 0x33));
+    EXPECT_EQ(readFile(phone.backupFile("logo-0002.img")), afterFirst);
+    EXPECT_EQ(phone.logo(), second);
+}
+
+TEST(RawImage, FullCardLeavesThePlainDeviceAlone)
+{
+    SmallCard card(false, false);
+    if (!card.skipped().empty())
+        GTEST_SKIP() << card.skipped();
+    FakePhone phone;
+    backup_target target{card.path().c_str(), nullptr, nullptr, nullptr};
+    upd_error err{};
+    EXPECT_NE(raw_image_write(phone.places(), phone.image(noise(1000)).c_str(), "logo", &target,
+                              nullptr, &err),
+              0);
+    const std::string expected = "Backup failed: cannot write " + card.path() +
+                                 "/u830logo-backup/logo-0001.img: No space left on device.\n"
+                                 "Nothing was written; the phone is unchanged.";
+    EXPECT_EQ(std::string(err.text), expected);
+    EXPECT_EQ(phone.logo(), std::vector<uint8_t>(0x40000, 0x33));
+    EXPECT_FALSE(std::filesystem::exists(card.path() + "/u830logo-backup"));
+}
+
 TEST(RawImage, FlatDeviceNamesAreFound)
 {
     FakePhone phone(0x40000, true);
     auto data = noise(0x40000);
     upd_error err{};
-    ASSERT_EQ(raw_image_write(phone.places(), phone.image(data).c_str(), "logo", nullptr, &err), 0)
+    ASSERT_EQ(raw_image_write(phone.places(), phone.image(data).c_str(), "logo", phone.backup(),
+                              nullptr, &err),
+              0)
         << err.text;
     EXPECT_EQ(phone.logo(), data);
 }
@@ -149,21 +213,22 @@ TEST(RawImage, ImageLargerThanThePartitionLeavesItAlone)
 {
     FakePhone phone(0x20000);
     upd_error err{};
-    EXPECT_NE(
-        raw_image_write(phone.places(), phone.image(noise(0x20001)).c_str(), "logo", nullptr, &err),
-        0);
+    EXPECT_NE(raw_image_write(phone.places(), phone.image(noise(0x20001)).c_str(), "logo",
+                              phone.backup(), nullptr, &err),
+              0);
     EXPECT_NE(std::string(err.text).find("larger than the partition \"logo\""), std::string::npos)
         << err.text;
     EXPECT_EQ(phone.logo(), std::vector<uint8_t>(0x20000, 0x33));
+    EXPECT_TRUE(phone.backups().empty()) << "a backup for an image that is refused anyway";
 }
 
 TEST(RawImage, MissingPartitionIsNamed)
 {
     FakePhone phone;
     upd_error err{};
-    EXPECT_NE(
-        raw_image_write(phone.places(), phone.image(noise(10)).c_str(), "splash", nullptr, &err),
-        0);
+    EXPECT_NE(raw_image_write(phone.places(), phone.image(noise(10)).c_str(), "splash",
+                              phone.backup(), nullptr, &err),
+              0);
     EXPECT_NE(std::string(err.text).find("no partition named \"splash\""), std::string::npos)
         << err.text;
 }
@@ -172,7 +237,9 @@ TEST(RawImage, MissingImageIsNamed)
 {
     FakePhone phone;
     upd_error err{};
-    EXPECT_NE(raw_image_write(phone.places(), "/nonexistent/logo.img", "logo", nullptr, &err), 0);
+    EXPECT_NE(raw_image_write(phone.places(), "/nonexistent/logo.img", "logo", phone.backup(),
+                              nullptr, &err),
+              0);
     EXPECT_NE(std::string(err.text).find("/nonexistent/logo.img"), std::string::npos) << err.text;
     EXPECT_EQ(phone.logo(), std::vector<uint8_t>(0x40000, 0x33));
 }
