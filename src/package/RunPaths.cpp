@@ -4,20 +4,22 @@
 #include "Exceptions.h"
 #include "SysUtils.h"
 
-RunPaths::RunPaths(std::string Base, const std::string& PickedFile)
-    : BasePath(std::move(Base)),
-      WorkDir(BasePath + "temp"),
-      ZipProgram(BasePath + "temp/zip.exe"),
-      GzipProgram(BasePath + "temp/gzip.exe"),
-      PictureCopy(BasePath + "temp/YuanTu" + ExtractFileExt(PickedFile)),
-      RawFrame(BasePath + "temp/temp" + ExtractFileName(PictureCopy)),
-      CompressedFrame(CompressedFramePath(RawFrame)),
-      VersionDescription(BasePath + "temp/version.xml"),
-      LogoImage(BasePath + "temp/logo_new.img"),
-      WorkingPackage(BasePath + "temp/tempSupk.zip"),
-      RunLock(BasePath + "temp/run.lock") {}
+RunPaths::RunPaths(std::string Base, const std::string& PickedFile) : RunPaths(Base, Base, PickedFile) {}
 
-std::string RunPaths::ReadmeCopy(const std::string& Label) const { return BasePath + "temp/" + Label + ".txt"; }
+RunPaths::RunPaths(std::string Base, std::string WorkBase, const std::string& PickedFile)
+    : BasePath(std::move(Base)),
+      WorkDir(WorkBase + "temp"),
+      ZipProgram(WorkDir + "/zip.exe"),
+      GzipProgram(WorkDir + "/gzip.exe"),
+      PictureCopy(WorkDir + "/YuanTu" + ExtractFileExt(PickedFile)),
+      RawFrame(WorkDir + "/temp" + ExtractFileName(PictureCopy)),
+      CompressedFrame(CompressedFramePath(RawFrame)),
+      VersionDescription(WorkDir + "/version.xml"),
+      LogoImage(WorkDir + "/logo_new.img"),
+      WorkingPackage(WorkDir + "/tempSupk.zip"),
+      RunLock(WorkDir + "/run.lock") {}
+
+std::string RunPaths::ReadmeCopy(const std::string& Label) const { return WorkDir + "/" + Label + ".txt"; }
 
 std::string RunPaths::UpdatePackage(const std::string& OutputName) const { return BasePath + OutputName; }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The paths of one generation run: every working file lies in base path + "temp/", and the
-// update package in the base path itself.
+// update package in the base path itself; or, where the program cannot write beside itself,
+// the working files under the user's working folder and the package in the user's own.
 #include "Classes.h"
 
 #include <memory>
@@ -15,9 +16,11 @@ struct RunPaths {
   // PickedFile gives the picture copy its extension, as it stands (none at start-up, which
   // needs only the working directory and the tools).
   explicit RunPaths(std::string BasePath, const std::string& PickedFile = "");
+  // Working files in WorkBase + "temp/", the update package in BasePath; both end in '/'.
+  RunPaths(std::string BasePath, std::string WorkBase, const std::string& PickedFile);
 
   std::string BasePath;
-  std::string WorkDir;             // base path + "temp"
+  std::string WorkDir;             // WorkBase (the base path unless told) + "temp"
   std::string ZipProgram;          // temp/zip.exe
   std::string GzipProgram;         // temp/gzip.exe
   std::string PictureCopy;         // temp/YuanTu + extension
