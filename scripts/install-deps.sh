@@ -21,6 +21,9 @@ packages=(
   gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686 libz-mingw-w64-dev
   wine wine64 wine32:i386
   dpkg-dev xz-utils locales
+  qt6-translations-l10n  # Qt's own dialogs and buttons in Chinese
+  fakeroot lintian desktop-file-utils debootstrap  # the Debian package and its checks
+  nsis  # the Windows installer
 )
 
 sudo=""

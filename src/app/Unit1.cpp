@@ -4,6 +4,7 @@
 #include "Run.h"
 #include "RunPaths.h"
 #include "SysUtils.h"
+#include "UserFolders.h"
 #include "WebLinks.h"
 
 TForm1* Form1 = nullptr;
@@ -135,13 +136,26 @@ void TForm1::FormCreate(TObject*) {
   FSourceBitmap = std::make_unique<TBitmap>();
   FWorkBitmap = std::make_unique<TBitmap>();
   FJpeg = std::make_unique<TJPEGImage>();
+  // The program directory when the user can write there; the user's folders otherwise.
   const std::string ProgramDir = ExtractFilePath(Application->ExeName);
-  const RunPaths Paths(ProgramDir);
+  FFolders = {ProgramDir, ProgramDir, false};
+  FFolders = ChooseProgramFolders(ProgramDir);
+  const RunPaths Paths(FFolders.PackageDir, FFolders.WorkBase, "");
   if (!DirectoryExists(Paths.WorkDir)) ForceDirectories(Paths.WorkDir);
   // Saved beside and renamed into place: another copy of the program may be running them.
   TResourceStream("zip", "file").SaveToFile(Paths.ZipProgram, true);
   TResourceStream("gzip", "file").SaveToFile(Paths.GzipProgram, true);
-  TResourceStream("MengHu", "file").SaveToFile(ProgramDir + "猛虎.jpg");
+  TResourceStream("MengHu", "file").SaveToFile(FFolders.PackageDir + "猛虎.jpg");
+  if (FFolders.PerUser) {
+    // One line in the room between the two buttons' notes; a window in its program directory
+    // has no such label.
+    Label7 = new TLabel(this);
+    Label7->SetBounds(8, 408, 465, 13);
+    Label7->SetCaption("生成的升级包保存在：" + SystemPathOf(FFolders.PackageDir));
+    Label7->SetFont(kLinkFont);
+    Label7->SetCursor(crHandPoint);
+    Label7->OnClick = [this](TObject* S) { Label7Click(S); };
+  }
 }
 
 void TForm1::FormClose(TObject*, TCloseAction&) {
@@ -162,6 +176,10 @@ void TForm1::Label2Click(TObject*) { ShellExecuteA(Handle(), nullptr, kForumPost
 void TForm1::Label3Click(TObject*) { ShellExecuteA(Handle(), nullptr, kForumPostUrl, nullptr, nullptr, SW_SHOWNORMAL); }
 void TForm1::Label6Click(TObject*) {
   ShellExecuteA(Handle(), nullptr, kDownloadListUrl, nullptr, nullptr, SW_SHOWNORMAL);
+}
+// The system's file manager on the packages' folder.
+void TForm1::Label7Click(TObject*) {
+  ShellExecuteA(Handle(), nullptr, SystemPathOf(FFolders.PackageDir), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 namespace {
@@ -185,9 +203,13 @@ private:
 
 void TForm1::GenerateFromPicture(bool RelativePaths) {
   if (!od1->Execute()) return;
-  const std::string ProgramDir = ExtractFilePath(Application->ExeName);
-  SetCurrentDir(ProgramDir);
-  const RunPaths Paths(RelativePaths ? "./" : ProgramDir, od1->FileName);
+  // The package folder is the program directory unless start-up chose the user's folders. The
+  // relative mode stays relative to it; the working folder is then named in full unless it is
+  // the same folder.
+  const std::string PackageDir = FFolders.PackageDir;
+  SetCurrentDir(PackageDir);
+  const std::string Base = RelativePaths ? "./" : PackageDir;
+  const RunPaths Paths(Base, FFolders.WorkBase == PackageDir ? Base : FFolders.WorkBase, od1->FileName);
   TWindowRunHost Host(*this);
   const TRunResult Result =
       GeneratePackage(Paths, od1->FileName, {rbauto->Checked(), RB256->Checked(), rb160->Checked()},

@@ -2,7 +2,7 @@
 // The main window, TForm1, and the generation run.
 //
 // How a run flows: a click on btnBlank or btnNoBlank calls GenerateFromPicture, which asks od1
-// for a picture, makes the program directory current, fixes the base path (RunPaths, in the
+// for a picture, makes the package folder current, fixes the base path (RunPaths, in the
 // package library) and hands the rest to GeneratePackage (src/run/, shared with u830pack):
 // the picture copied into temp/, the extension test, the preview (through the window's run
 // host) and the 24-bit working bitmap, the raw RGB565 frame, gzip, the capacity from the
@@ -21,6 +21,7 @@
 #include "Forms.h"
 #include "Graphics.h"
 #include "Jpeg.h"
+#include "ProgramFolders.h"
 #include "Rgb565.h"
 
 #include <array>
@@ -50,6 +51,9 @@ public:
   TMemo* Memo1;
   TRadioButton* rbauto;
   TLabel* Label6;
+  // Made only where the user's folders stand in for the program directory (nullptr
+  // otherwise): where the packages go; a click opens that folder.
+  TLabel* Label7 = nullptr;
 
   void btnNoBlankClick(TObject* Sender);
   void Label2MouseEnter(TObject* Sender);
@@ -62,11 +66,13 @@ public:
   void Label6Click(TObject* Sender);
   void Label6MouseEnter(TObject* Sender);
   void Label6MouseLeave(TObject* Sender);
+  void Label7Click(TObject* Sender);
 
   // For tests: the picture objects while the window owns them.
   const TBitmap* SourceBitmap() const { return FSourceBitmap.get(); }
   const TBitmap* WorkBitmap() const { return FWorkBitmap.get(); }
   const TJPEGImage* Jpeg() const { return FJpeg.get(); }
+  const TProgramFolders& Folders() const { return FFolders; }
 
 private:
   std::unique_ptr<TBitmap> FSourceBitmap;
@@ -75,6 +81,7 @@ private:
   std::uint8_t* FScanPtr = nullptr;
   std::uint16_t* FRowPtr = nullptr;
   TRowBuffer FRowBuffer{};
+  TProgramFolders FFolders;  // chosen at start-up
 
   void GenerateFromPicture(bool RelativePaths);
   void BuildControls();

@@ -9,15 +9,15 @@ RunPaths::RunPaths(std::string Base, const std::string& PickedFile) : RunPaths(B
 RunPaths::RunPaths(std::string Base, std::string WorkBase, const std::string& PickedFile)
     : BasePath(std::move(Base)),
       WorkDir(WorkBase + "temp"),
-      ZipProgram(WorkBase + "temp/zip.exe"),
-      GzipProgram(WorkBase + "temp/gzip.exe"),
-      PictureCopy(WorkBase + "temp/YuanTu" + ExtractFileExt(PickedFile)),
-      RawFrame(WorkBase + "temp/temp" + ExtractFileName(PictureCopy)),
+      ZipProgram(WorkDir + "/zip.exe"),
+      GzipProgram(WorkDir + "/gzip.exe"),
+      PictureCopy(WorkDir + "/YuanTu" + ExtractFileExt(PickedFile)),
+      RawFrame(WorkDir + "/temp" + ExtractFileName(PictureCopy)),
       CompressedFrame(CompressedFramePath(RawFrame)),
-      VersionDescription(WorkBase + "temp/version.xml"),
-      LogoImage(WorkBase + "temp/logo_new.img"),
-      WorkingPackage(WorkBase + "temp/tempSupk.zip"),
-      RunLock(WorkBase + "temp/run.lock") {}
+      VersionDescription(WorkDir + "/version.xml"),
+      LogoImage(WorkDir + "/logo_new.img"),
+      WorkingPackage(WorkDir + "/tempSupk.zip"),
+      RunLock(WorkDir + "/run.lock") {}
 
 std::string RunPaths::ReadmeCopy(const std::string& Label) const { return WorkDir + "/" + Label + ".txt"; }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The paths of one generation run: every working file lies in a "temp/" folder (under the base
-// path, or under a working base of its own), and the update package in the base path itself.
+// path, or under a working base of its own: the user's working folder where the program cannot
+// write beside itself, or u830pack's), and the update package in the base path itself.
 #include "Classes.h"
 
 #include <memory>
@@ -19,7 +20,7 @@ struct RunPaths {
   RunPaths(std::string BasePath, std::string WorkBase, const std::string& PickedFile);
 
   std::string BasePath;
-  std::string WorkDir;             // base path + "temp"
+  std::string WorkDir;             // WorkBase (the base path unless told) + "temp"
   std::string ZipProgram;          // temp/zip.exe
   std::string GzipProgram;         // temp/gzip.exe
   std::string PictureCopy;         // temp/YuanTu + extension

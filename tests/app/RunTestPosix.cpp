@@ -3,6 +3,7 @@
 #include "RunTest.h"
 
 #include "RunPaths.h"
+#include "SystemTestFiles.h"
 #include "TestFiles.h"
 
 #include <cstdlib>
@@ -127,5 +128,78 @@ TEST_F(RunTest, MissingTypedFileNamesTheSystemsReason) {
   Click(Form1->btnBlank, Missing.string());
   ASSERT_EQ(Boxes.size(), 1u);
   EXPECT_EQ(Boxes[0].Text, "Cannot open file \"" + Missing.string() + "\". No such file or directory");
+}
+}  // namespace
+
+namespace {
+// A program folder the user cannot write (installed under /usr, a read-only share): the
+// program works in the user's folders and leaves its own folder as it found it.
+class PerUserRunTest : public RunTest, public testing::WithParamInterface<bool> {
+protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    fs::create_directories(Home());
+    DataVar = std::make_unique<TEnvironmentVariable>("XDG_DATA_HOME", U8(Home() / "data").c_str());
+    CacheVar = std::make_unique<TEnvironmentVariable>("XDG_CACHE_HOME", U8(Home() / "cache").c_str());
+  }
+  void TearDown() override {
+    CloseProgram();
+    ReadOnly.reset();
+    RunTest::TearDown();
+    DataVar.reset();
+    CacheVar.reset();
+    fs::remove_all(Home());
+  }
+  fs::path Home() const { return ProgramDir.parent_path() / (ProgramDir.filename().string() + "-home"); }
+  fs::path Packages() const { return Home() / "data/u830logo"; }
+  fs::path Work() const { return Home() / "cache/u830logo"; }
+
+  std::unique_ptr<TEnvironmentVariable> DataVar, CacheVar;
+  std::unique_ptr<TReadOnlyFolder> ReadOnly;
+};
+
+TEST_P(PerUserRunTest, AReadOnlyProgramFolderSendsTheRunToTheUsersFolders) {
+  const bool Relative = GetParam();
+  ReadOnly = std::make_unique<TReadOnlyFolder>(U8(ProgramDir));
+  if (!ReadOnly->Made()) GTEST_SKIP() << "no read-only program folder: " << ReadOnly->Reason();
+  StartProgram();
+  EXPECT_TRUE(Boxes.empty()) << Boxes[0].Text;
+  ASSERT_TRUE(fs::exists(Packages() / U8Path("猛虎.jpg")));
+  EXPECT_EQ(FilesIn(Work() / "temp"), (std::vector<std::string>{"gzip.exe", "zip.exe"}));
+  ASSERT_NE(Form1->Label7, nullptr);
+  EXPECT_EQ(Form1->ComponentCount(), 17);
+  EXPECT_TRUE(Form1->Label7->Visible());
+  EXPECT_EQ(Form1->Label7->Left(), 8);
+  EXPECT_EQ(Form1->Label7->Top(), 408);
+  EXPECT_EQ(Form1->Label7->ShownCursor(), crHandPoint);
+  EXPECT_EQ(Form1->Label7->Caption(), "生成的升级包保存在：" + U8(Packages()) + "/");
+
+  Click(Relative ? Form1->btnBlank : Form1->btnNoBlank, U8(Packages() / U8Path("猛虎.jpg")));
+  ExpectCompletion("MENGHU_128K.supk", "128K");
+  CheckPackage(Packages() / "MENGHU_128K.supk", "128K", "YuanTu.jpg", Packages() / U8Path("猛虎.jpg"), nullptr);
+  EXPECT_EQ(FilesIn(Packages()), (std::vector<std::string>{"MENGHU_128K.supk", "猛虎.jpg"}));
+  EXPECT_EQ(FilesIn(Work() / "temp"), (std::vector<std::string>{"gzip.exe", "run.lock", "zip.exe"}));
+  EXPECT_TRUE(fs::is_empty(ProgramDir)) << "the program folder took a file";
+  // The relative mode's paths lead from the package folder, as they led from the program's.
+  EXPECT_TRUE(fs::equivalent(fs::current_path(), Packages()));
+
+  Form1->Label7->Click();
+  ASSERT_EQ(Opened.size(), 1u);
+  EXPECT_EQ(Opened[0], U8(Packages()) + "/");
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, PerUserRunTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& I) {
+                           return std::string(I.param ? "btnBlank" : "btnNoBlank");
+                         });
+
+TEST_F(PerUserRunTest, AWritableProgramFolderLeavesTheUsersFoldersAlone) {
+  StartProgram();
+  EXPECT_EQ(Form1->Label7, nullptr);
+  Click(Form1->btnBlank, U8(ProgramDir / U8Path("猛虎.jpg")));
+  ExpectCompletion("MENGHU_128K.supk", "128K");
+  EXPECT_EQ(FilesIn(ProgramDir), (std::vector<std::string>{"MENGHU_128K.supk", "temp", "猛虎.jpg"}));
+  ExpectOnlyTheTools();
+  EXPECT_TRUE(fs::is_empty(Home())) << "the user's folders were made";
 }
 }  // namespace

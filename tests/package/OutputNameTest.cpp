@@ -84,6 +84,29 @@ TEST_P(RunPathsTest, WorkingFilesFollowTheBasePath) {
   EXPECT_EQ(P.UpdatePackage("X_128K.supk"), Base + "X_128K.supk");
 }
 
+// Where the program folder is not the user's to write, the working files go to the user's
+// working folder and the package to another: nothing may follow the package folder but the
+// package itself.
+TEST_P(RunPathsTest, WorkingFilesFollowTheWorkBaseOnly) {
+  const PathCase& C = GetParam();
+  const std::string Base = C.Relative ? "./" : "/home/u/.local/share/u830logo/";
+  const std::string Work = "/home/u/.cache/u830 logo/";
+  const RunPaths P(Base, Work, C.Picked);
+  EXPECT_EQ(P.PictureCopy, Work + C.PictureCopy);
+  EXPECT_EQ(P.RawFrame, Work + C.RawFrame);
+  EXPECT_EQ(P.CompressedFrame, Work + C.CompressedFrame);
+  EXPECT_EQ(P.WorkDir, Work + "temp");
+  EXPECT_EQ(P.WorkingPackage, Work + "temp/tempSupk.zip");
+  EXPECT_EQ(P.VersionDescription, Work + "temp/version.xml");
+  EXPECT_EQ(P.LogoImage, Work + "temp/logo_new.img");
+  EXPECT_EQ(P.ZipProgram, Work + "temp/zip.exe");
+  EXPECT_EQ(P.GzipProgram, Work + "temp/gzip.exe");
+  EXPECT_EQ(P.RunLock, Work + "temp/run.lock");
+  EXPECT_EQ(P.ReadmeCopy("160K"), Work + "temp/160K.txt");
+  EXPECT_EQ(P.UpdatePackage("X_128K.supk"), Base + "X_128K.supk");
+  EXPECT_EQ(P.BasePath, Base);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Paths, RunPathsTest,
     testing::Values(

@@ -69,8 +69,12 @@ int BackendMessageBox(TWindowHandle Owner, const std::string& Text, const std::s
 }
 
 int BackendShellExecute(TWindowHandle, const char* Operation, const std::string& File, const char*, const char*, int) {
-  if (Operation != nullptr) return 0;  // only the default action on an address is served
-  return QDesktopServices::openUrl(QUrl(QString::fromStdString(File))) ? 33 : 0;
+  if (Operation != nullptr) return 0;  // only the default action is served
+  // A web address, or a local folder or file, which the desktop's own program opens
+  // (xdg-open: the file manager for a folder).
+  const QString Name = QString::fromStdString(File);
+  const QUrl Url = Name.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(Name) : QUrl(Name);
+  return QDesktopServices::openUrl(Url) ? 33 : 0;
 }
 
 bool BackendOpenDialog(TOpenPictureDialog& Picker, TForm* Owner) {

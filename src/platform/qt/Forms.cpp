@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QPalette>
 #include <QWidget>
 
@@ -46,12 +48,21 @@ TApplication::TApplication() : FImpl(std::make_unique<TImpl>()) {
 
 TApplication::~TApplication() {
   while (!FForms.empty()) FForms.pop_back();  // the main window last
+  FImpl->Translator.reset();
   FImpl->App.reset();
   if (Application == this) Application = nullptr;
 }
 
 void TApplication::Initialize() {
-  if (!QApplication::instance()) FImpl->App = std::make_unique<QApplication>(ArgC, ArgV);
+  if (!QApplication::instance()) {
+    FImpl->App = std::make_unique<QApplication>(ArgC, ArgV);
+    // Qt's own words (the dialogs' buttons and labels) in the window's language, whatever the
+    // system's locale; without the translations (Debian's qt6-translations-l10n) they stay
+    // English.
+    FImpl->Translator = std::make_unique<QTranslator>();
+    if (FImpl->Translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      QApplication::installTranslator(FImpl->Translator.get());
+  }
   // The window's fonts name the Windows Song face; any installed Song or Ming face stands in.
   QFont::insertSubstitutions(QStringLiteral("宋体"),
                              {QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL SungtiL GB"),

@@ -13,10 +13,12 @@
 #include <string>
 
 class QApplication;
+class QTranslator;
 class TGraphic;
 
 struct TApplication::TImpl {
   std::unique_ptr<QApplication> App;
+  std::unique_ptr<QTranslator> Translator;  // Qt's own words in Chinese, while App lasts
 };
 
 struct TControl::TImpl {

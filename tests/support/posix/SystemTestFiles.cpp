@@ -1,13 +1,18 @@
 #include "GzipCheck.h"
 #include "TestFiles.h"
 
+#include "SystemTestFiles.h"
+
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -148,3 +153,51 @@ std::string FullDiskText() { return "No space left on device"; }
 
 std::string FileNotFoundText() { return "No such file or directory"; }
 std::string PathNotFoundText() { return "No such file or directory"; }
+
+TReadOnlyFolder::TReadOnlyFolder(const std::string& Folder) : FFolder(Folder) {
+  if (::geteuid() == 0) {
+    if (::mount("tmpfs", Folder.c_str(), "tmpfs", MS_RDONLY | MS_NOSUID | MS_NODEV, "size=64k") != 0) {
+      FReason = std::string("a read-only tmpfs cannot be mounted here (") + std::strerror(errno) + ")";
+      return;
+    }
+    FMounted = true;
+  } else if (::chmod(Folder.c_str(), 0555) != 0) {
+    FReason = std::string("chmod failed (") + std::strerror(errno) + ")";
+    return;
+  }
+  // Whatever was done, a file must now be refused, or the tests would prove nothing.
+  const std::string Probe = Folder + "/.probe";
+  const int Fd = ::open(Probe.c_str(), O_CREAT | O_WRONLY, 0644);
+  if (Fd >= 0) {
+    ::close(Fd);
+    ::unlink(Probe.c_str());
+    FReason = "the folder still takes new files";
+    return;
+  }
+  FMade = true;
+}
+
+TReadOnlyFolder::~TReadOnlyFolder() {
+  if (FMounted)
+    ::umount2(FFolder.c_str(), MNT_DETACH);
+  else
+    ::chmod(FFolder.c_str(), 0755);
+}
+
+TEnvironmentVariable::TEnvironmentVariable(const char* Name, const char* Value) : FName(Name) {
+  if (const char* Old = std::getenv(Name)) {
+    FOld = Old;
+    FHadOld = true;
+  }
+  if (Value)
+    ::setenv(Name, Value, 1);
+  else
+    ::unsetenv(Name);
+}
+
+TEnvironmentVariable::~TEnvironmentVariable() {
+  if (FHadOld)
+    ::setenv(FName.c_str(), FOld.c_str(), 1);
+  else
+    ::unsetenv(FName.c_str());
+}
