@@ -210,9 +210,9 @@ TInspection InspectPackage(const std::uint8_t* Data, std::size_t Size) {
 
   Known.push_back(kLogoEntry);
   if (const TEntryInfo* E = Find(kLogoEntry)) {
-    R.ImageSize = static_cast<std::int64_t>(E->Size);
     std::string Why;
     if (const auto Image = Reader.Read(*E, static_cast<std::uint64_t>(kMaxInspectedFileSize), Why)) {
+      R.ImageSize = static_cast<std::int64_t>(Image->size());
       R.Slots = ScanLogoSlots(Image->data(), Image->size());
       CheckImage(R, kLogoEntry);
     } else {
