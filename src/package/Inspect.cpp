@@ -240,6 +240,19 @@ TInspection InspectPackage(const std::uint8_t* Data, std::size_t Size) {
     R.Notes.push_back("缺少 version.xml，看不出容量");
   }
 
+  // A capacity label smaller than the first slot needs: a phone with that much room shows part
+  // of the picture.
+  if (!R.Slots.empty() && R.Slots.front().Offset == 0 && !R.CapacityLabel.empty()) {
+    const std::string& Needs = R.Slots.front().Fits;
+    auto Rank = [](const std::string& Label) {
+      const std::string_view Order[] = {kCapacity128K.Label, kCapacity160K.Label, kCapacity256K.Label};
+      return std::find(std::begin(Order), std::end(Order), Label) - std::begin(Order);
+    };
+    if (Rank(R.CapacityLabel) < 3 && Rank(Needs) > Rank(R.CapacityLabel))
+      R.Notes.push_back("version.xml 标的容量是 " + R.CapacityLabel + "，第一屏却需要 " +
+                        (Needs.empty() ? std::string("超过 256K 的空间") : Needs));
+  }
+
   for (const TEntryInfo& E : Entries)
     if (E.Name.starts_with(kPicturePrefix) && E.Name.find('/') == std::string::npos) {
       R.PictureEntry = E.Name;
