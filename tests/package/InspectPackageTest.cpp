@@ -111,6 +111,7 @@ TEST_F(InspectPackageTest, ALabelSmallerThanTheFirstSlotNeedsIsTold) {
   const TInspection R = InspectFile(Package);
   EXPECT_TRUE(R.WouldInstall) << Joined(R.Problems);
   EXPECT_EQ(R.Slots.at(0).Fits, "256K");
+  EXPECT_EQ(R.CapacityLabel, "128K");
   EXPECT_EQ(R.Notes, (std::vector<std::string>{"version.xml 标的容量是 128K，第一屏却需要 256K"}));
 }
 
