@@ -210,9 +210,9 @@ TInspection InspectPackage(const std::uint8_t* Data, std::size_t Size) {
 
   Known.push_back(kLogoEntry);
   if (const TEntryInfo* E = Find(kLogoEntry)) {
-    R.ImageSize = static_cast<std::int64_t>(E->Size);
     std::string Why;
     if (const auto Image = Reader.Read(*E, static_cast<std::uint64_t>(kMaxInspectedFileSize), Why)) {
+      R.ImageSize = static_cast<std::int64_t>(Image->size());
       R.Slots = ScanLogoSlots(Image->data(), Image->size());
       CheckImage(R, kLogoEntry);
     } else {
@@ -238,6 +238,19 @@ TInspection InspectPackage(const std::uint8_t* Data, std::size_t Size) {
     }
   } else {
     R.Notes.push_back("缺少 version.xml，看不出容量");
+  }
+
+  // A capacity label smaller than the first slot needs: a phone with that much room shows part
+  // of the picture.
+  if (!R.Slots.empty() && R.Slots.front().Offset == 0 && !R.CapacityLabel.empty()) {
+    const std::string& Needs = R.Slots.front().Fits;
+    auto Rank = [](const std::string& Label) {
+      const std::string_view Order[] = {kCapacity128K.Label, kCapacity160K.Label, kCapacity256K.Label};
+      return std::find(std::begin(Order), std::end(Order), Label) - std::begin(Order);
+    };
+    if (Rank(R.CapacityLabel) < 3 && Rank(Needs) > Rank(R.CapacityLabel))
+      R.Notes.push_back("version.xml 标的容量是 " + R.CapacityLabel + "，第一屏却需要 " +
+                        (Needs.empty() ? std::string("超过 256K 的空间") : Needs));
   }
 
   for (const TEntryInfo& E : Entries)

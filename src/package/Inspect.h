@@ -30,7 +30,7 @@ struct TInspection {
   TKind Kind = Package;
   std::int64_t FileSize = 0;
   // The logo image's size: the file's, or the package's "logo_new.img" entry's; -1 for a
-  // package without one.
+  // package without one it could read.
   std::int64_t ImageSize = -1;
   // The slots of the logo image (ScanLogoSlots).
   std::vector<TSlotInfo> Slots;

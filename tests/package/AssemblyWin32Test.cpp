@@ -36,3 +36,35 @@ TEST(ChineseProgramDirectory, TheRealZipFillsTheTemplatePackage) {
   EXPECT_EQ(Entries.at("128K.txt"), ReadAll(Paths.ReadmeCopy("128K")));
 }
 }  // namespace
+
+#include "Restore.h"
+
+namespace {
+// The backup's Chinese name never reaches zip.exe: it gets the working files' names alone.
+TEST(ChineseProgramDirectory, TheRealZipMakesARestorePackage) {
+  if (const char* Expected = std::getenv("U830_EXPECT_ANSI_CODE_PAGE")) {
+    ASSERT_EQ(std::to_string(AnsiCodePage()), Expected);
+  }
+  TTempDir Temp;
+  const std::string Base = Temp.Path() + "猛虎 程序/";
+  ASSERT_TRUE(ForceDirectories(Base + "temp"));
+  const RunPaths Paths(Base);
+  WriteAll(Paths.ZipProgram, Resource("ZIP"));
+  const std::string Backup = Resource("LOGO_NEW") + Pattern(70000, 8);
+  WriteAll(Temp.Path() + "手机 备份.img", Backup);
+  const std::string Old = GetCurrentDir();
+  ASSERT_TRUE(SetCurrentDir(Base));
+  std::string Package;
+  try {
+    Package = MakeRestorePackage(Paths, Temp.Path() + "手机 备份.img", Base);
+  } catch (...) {
+    SetCurrentDir(Old);
+    throw;
+  }
+  SetCurrentDir(Old);
+  EXPECT_EQ(Package, Base + "RESTORE_手机 备份.supk");
+  const std::map<std::string, std::string> Entries = ZipEntries(Package);
+  ASSERT_EQ(Entries.size(), 9u);
+  EXPECT_TRUE(Entries.at("logo_new.img") == Backup);
+}
+}  // namespace

@@ -94,6 +94,27 @@ TEST_F(InspectPackageTest, AnUnknownVersionAndAnExtraEntryAreToldButDoNotStopIt)
   EXPECT_TRUE(HasLine(R.Notes, "extra.txt")) << Joined(R.Notes);
 }
 
+TEST_F(InspectPackageTest, ALabelSmallerThanTheFirstSlotNeedsIsTold) {
+  std::string Image = ReadAll(Paths->LogoImage);
+  // Two thirds noise: the member needs the 256K slot.
+  const TBytes Noise = PseudoRandomBytes(200000, 3);
+  std::string Frame(Noise.begin(), Noise.end());
+  Frame.resize(307200, '\0');
+  const std::string Large = Gzip(Frame);
+  ASSERT_GT(Large.size(), 163831u);
+  ASSERT_LT(Large.size(), 262136u);
+  Image.replace(4, 4,
+                std::string{static_cast<char>(Large.size()), static_cast<char>(Large.size() >> 8),
+                            static_cast<char>(Large.size() >> 16), 0});
+  Image.replace(8, Large.size(), Large);
+  ZipPut(Package, "logo_new.img", Image);
+  const TInspection R = InspectFile(Package);
+  EXPECT_TRUE(R.WouldInstall) << Joined(R.Problems);
+  EXPECT_EQ(R.Slots.at(0).Fits, "256K");
+  EXPECT_EQ(R.CapacityLabel, "128K");
+  EXPECT_EQ(R.Notes, (std::vector<std::string>{"version.xml 标的容量是 128K，第一屏却需要 256K"}));
+}
+
 struct TDamage {
   const char* Name;
   void (*Apply)(const std::string& Package, const std::string& LogoImage);
