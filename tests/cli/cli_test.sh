@@ -102,8 +102,13 @@ expect_rc 0 "make 猛虎.jpg"
 [ "$(cat out)" = "./MENGHU_128K.supk" ] || fail "make 猛虎.jpg: stdout '$(cat out)'"
 [ ! -s err ] || fail "make 猛虎.jpg: stderr not empty"
 package_ok MENGHU_128K.supk || fail "MENGHU_128K.supk is no whole package"
-[ -z "$(ls -A cache/u830logo 2>/dev/null)" ] || fail "working folders left in the cache: $(ls -A cache/u830logo)"
-[ -d cache/u830logo ] || fail "the working folder was not under XDG_CACHE_HOME"
+# The working folders lie in the user's cache folder and go when the run is done.
+cache=cache/u830logo
+if [ "$mode" = wine ]; then
+  cache=$(find "${WINEPREFIX:-$HOME/.wine}/drive_c/users" -maxdepth 5 -type d -path '*/AppData/Local/u830logo' | head -1)
+fi
+[ -n "$cache" ] && [ -d "$cache" ] || fail "the working folder was not in the user's cache folder"
+[ -z "$(ls -A "$cache" 2>/dev/null)" ] || fail "working folders left in the cache: $(ls -A "$cache")"
 [ -z "$(ls -d temp 2>/dev/null)" ] || fail "a working folder in the output folder"
 
 # The capacities, as the window's buttons.

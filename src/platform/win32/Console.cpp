@@ -98,6 +98,9 @@ std::string UserCacheDir() {
 }
 
 bool StartedOwnConsole() {
+  // A program that starts us with pipes or files as our streams (a test, a script) is no
+  // Explorer, even where we are alone in a console made for us.
+  if (!IsConsole(GetStdHandle(STD_INPUT_HANDLE)) || !IsConsole(GetStdHandle(STD_OUTPUT_HANDLE))) return false;
   DWORD Processes[2];
   return GetConsoleProcessList(Processes, 2) == 1;
 }
