@@ -31,7 +31,8 @@ void Save(const char* Resource, const std::string& Path, bool Executable = false
 }
 
 // Runs Work(I) for I below Count on one thread a core.
-template <typename F> void SpreadOverCores(int Count, unsigned Cores, F Work) {
+template <typename F>
+void SpreadOverCores(int Count, unsigned Cores, F Work) {
   std::atomic<int> Next{0};
   std::vector<std::thread> Threads;
   for (unsigned T = 0; T < Cores; ++T)
@@ -87,13 +88,14 @@ int main(int argc, char** argv) {
     std::uint16_t* RowPtr = nullptr;
     SaveRgb565(Work, First.RawFrame, Row, Scan, RowPtr);
   }
-  std::system(("unzip -p '" + (Out / "MENGHU1000_128K.supk").string() + "' logo_new.img > '" + First.LogoImage + "'")
-                  .c_str());
+  std::system(
+      ("unzip -p '" + (Out / "MENGHU1000_128K.supk").string() + "' logo_new.img > '" + First.LogoImage + "'").c_str());
   Save("version128", First.VersionDescription);
   Save("readme", First.ReadmeCopy("128K"));
   for (int I = 1; I < Count; ++I) {
     fs::create_directories(Paths[I].WorkDir);
-    for (const auto& [From, To] : {std::pair{First.RawFrame, Paths[I].RawFrame}, {First.PictureCopy, Paths[I].PictureCopy},
+    for (const auto& [From, To] : {std::pair{First.RawFrame, Paths[I].RawFrame},
+                                   {First.PictureCopy, Paths[I].PictureCopy},
                                    {First.LogoImage, Paths[I].LogoImage},
                                    {First.VersionDescription, Paths[I].VersionDescription},
                                    {First.ReadmeCopy("128K"), Paths[I].ReadmeCopy("128K")}})

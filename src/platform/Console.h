@@ -18,7 +18,7 @@ void WriteStd(TStdStream Stream, std::string_view Utf8);
 
 // True when the stream is a terminal (a console on Windows).
 bool IsTerminal(TStdStream Stream);
-// True when the stream is a terminal that shows ANSI colour sequences.
+// True when the stream is a terminal that shows ANSI colour sequences (never on Windows).
 bool ColourTerminal(TStdStream Stream);
 
 // The files a command-line argument names. On Windows a '*' or '?' in its last part is

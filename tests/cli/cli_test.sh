@@ -201,6 +201,11 @@ expect_rc 0 "Chinese and spaces"
 [ "$(cat out)" = "输 出 包/MENGHUTU_128K.supk" ] || fail "Chinese and spaces: '$(cat out)'"
 package_ok "输 出 包/MENGHUTU_128K.supk" || fail "Chinese and spaces: no whole package"
 
+# A path from the root ("/..." is no option on Windows either).
+run make "$scratch/猛虎.jpg" --out "$scratch/abs"
+expect_rc 0 "a path from the root"
+[ -f abs/MENGHU_128K.supk ] || fail "a path from the root: no package"
+
 # --- environment failures: exit 3, which wins over 2 -----------------------------------------
 printf 'x' >afile
 run make 猛虎.jpg --out afile
