@@ -193,6 +193,20 @@ for order in "names/张三.jpg|names/zhang san.jpg" "names/zhang san.jpg|names/�
     fail "same name: '$(cat err)'"
 done
 
+# The later picture finishes first (the earlier is a large picture, slow to read and compress,
+# with the same package name): still the earlier one is made.
+python3 "$here/make_pictures.py" names/张三.bmp 3000 3000 0
+for j in 1 2; do
+  rm -rf named
+  run make names/张三.bmp "names/zhang san.jpg" --out named -j "$j"
+  expect_rc 2 "same name, the later finishing first (-j $j)"
+  [ "$(cat out)" = "named/ZHANGSAN_128K.supk" ] || fail "same name, later first: stdout '$(cat out)'"
+  grep -qF 'names/zhang san.jpg: 升级包名 ZHANGSAN_128K.supk 与同一批中前面的图片 "names/张三.bmp" 的相同' err ||
+    fail "same name, later first: the later picture not refused"
+  [ "$(unzip -p named/ZHANGSAN_128K.supk YuanTu.bmp | md5sum)" = "$(md5sum <names/张三.bmp)" ] ||
+    fail "same name, later first: the package is not the earlier picture's"
+done
+
 # Chinese names and spaces in every folder.
 mkdir -p "图 片"
 cp "$sample" "图 片/猛 虎 图.jpg"
