@@ -168,19 +168,24 @@ private:
     std::lock_guard Lock(FPrintMutex);
     FResults[I].Finished = true;
     ++FDone;
-    std::string Out, Err;
+    bool Cleared = !FProgressShown;
     for (; FPrinted < FResults.size() && FResults[FPrinted].Finished; ++FPrinted) {
       const TPictureResult& R = FResults[FPrinted];
       const std::string& Picture = FOptions.Pictures[FPrinted];
+      if (!Cleared && (!R.Messages.empty() || !R.Package.empty())) {
+        WriteStd(TStdStream::Err, ClearLine(FProgressWidth));
+        Cleared = true;
+      }
+      // A picture's messages, then its package: on one terminal they read in the pictures' order.
+      std::string Err;
       for (const std::string& M : R.Messages) {
         const std::string Line = Picture + ": " + OneLine(M);
         Err += FColourErr ? (R.Status == kExitDone ? "\x1b[33m" : "\x1b[31m") + Line + "\x1b[0m\n" : Line + "\n";
       }
-      if (!R.Package.empty()) Out += FColourOut ? "\x1b[32m" + R.Package + "\x1b[0m\n" : R.Package + "\n";
+      if (!Err.empty()) WriteStd(TStdStream::Err, Err);
+      if (!R.Package.empty())
+        WriteStd(TStdStream::Out, FColourOut ? "\x1b[32m" + R.Package + "\x1b[0m\n" : R.Package + "\n");
     }
-    if (FProgressShown && (!Out.empty() || !Err.empty())) WriteStd(TStdStream::Err, ClearLine(FProgressWidth));
-    if (!Err.empty()) WriteStd(TStdStream::Err, Err);
-    if (!Out.empty()) WriteStd(TStdStream::Out, Out);
     if (FProgress && FDone < FResults.size()) {
       const std::string Line = "u830pack: " + std::to_string(FDone) + "/" + std::to_string(FResults.size());
       FProgressWidth = std::max(FProgressWidth, Line.size());
