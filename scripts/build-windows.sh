@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing and cross-builds the Windows program: build/windows/bin/u830logo.exe,
-# one 32-bit executable that carries everything it needs, and the same file in a zip to hand
-# out, build/windows/u830logo-VERSION-windows-x86.zip (VERSION from CMakeLists.txt's project()).
+# one 32-bit executable that carries everything it needs, its console companion u830pack.exe,
+# and both files in a zip to hand out, build/windows/u830logo-VERSION-windows-x86.zip (VERSION from CMakeLists.txt's project()).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +13,7 @@ fail() {
 version=$(sed -n 's/^project(u830logo VERSION \([0-9][0-9.]*\)[ )].*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || fail "no version in CMakeLists.txt's project(u830logo VERSION ...)"
 exe=build/windows/bin/u830logo.exe
+cli_exe=build/windows/bin/u830pack.exe
 zip_file=build/windows/u830logo-$version-windows-x86.zip
 # A zip from an earlier build must not pass for this one's if this build fails.
 rm -f "$zip_file"
@@ -29,14 +30,19 @@ if ! cmake --build --preset windows --target u830logo; then
   fail "building u830logo.exe failed (see the compiler's messages above)"
 fi
 [ -f "$exe" ] || fail "the build ended without $exe"
+cmake --build --preset windows --target u830pack || fail "building u830pack.exe failed (see the compiler's messages above)"
 # Everything must be inside: a DLL of mingw or of a library would be missing on the user's machine.
-bash tests/windows/imports_test.sh "$exe" || fail "$exe needs a DLL that Windows does not have"
+for program in "$exe" "$cli_exe"; do
+  bash tests/windows/imports_test.sh "$program" || fail "$program needs a DLL that Windows does not have"
+done
 
 # Written beside its place and renamed, so a broken zip never carries the release's name.
 rm -f "$zip_file.part"
-zip -q -X -j -9 "$zip_file.part" "$exe"
+zip -q -X -j -9 "$zip_file.part" "$exe" "$cli_exe"
 unzip -tq "$zip_file.part" >/dev/null || fail "unzip -t rejects $zip_file.part"
 unzip -p "$zip_file.part" u830logo.exe | cmp -s - "$exe" || fail "$zip_file.part does not hold $exe"
+unzip -p "$zip_file.part" u830pack.exe | cmp -s - "$cli_exe" || fail "$zip_file.part does not hold $cli_exe"
 mv -f "$zip_file.part" "$zip_file"
 echo "$exe ($(stat -c %s "$exe") bytes)"
+echo "$cli_exe ($(stat -c %s "$cli_exe") bytes)"
 echo "$zip_file ($(stat -c %s "$zip_file") bytes)"

@@ -39,6 +39,8 @@ function(u830_add_windows_resources target)
     endif()
   endforeach()
 
+  # The program file's own name: u830logo, or its console companion u830pack.
+  set(U830_RC_NAME ${target})
   set(rc_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.rc)
   configure_file(${here}/u830logo.rc.in ${rc_file} @ONLY)
   # windres does not report the files that the .rc pulls in, so name them.

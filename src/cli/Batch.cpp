@@ -32,6 +32,13 @@ std::string OneLine(std::string S) {
   return S;
 }
 
+// Blanks a progress line of Width characters, the cursor back at its start.
+std::string ClearLine(std::size_t Width) {
+  std::string Line(Width + 2, ' ');
+  Line.front() = Line.back() = '\r';
+  return Line;
+}
+
 std::filesystem::path FsPath(const std::string& Utf8) {
   return std::filesystem::path(std::u8string(Utf8.begin(), Utf8.end()));
 }
@@ -72,13 +79,13 @@ public:
     const unsigned Workers =
         static_cast<unsigned>(std::min<std::size_t>(std::max(1u, FOptions.Jobs), FOptions.Pictures.size()));
     if (Workers <= 1) {
-      Worker();
+      Worker(0);
     } else {
       std::vector<std::thread> Threads;
-      for (unsigned I = 0; I < Workers; ++I) Threads.emplace_back([this] { Worker(); });
+      for (unsigned W = 0; W < Workers; ++W) Threads.emplace_back([this, W] { Worker(W); });
       for (std::thread& T : Threads) T.join();
     }
-    if (FProgressShown) WriteStd(TStdStream::Err, "\r" + std::string(FProgressWidth, ' ') + "\r");
+    if (FProgressShown) WriteStd(TStdStream::Err, ClearLine(FProgressWidth));
     int Status = kExitDone;
     for (const TPictureResult& R : FResults) Status = std::max(Status, R.Status);
     return Status;
@@ -94,34 +101,45 @@ private:
     return Keys;
   }
 
-  void Worker() {
+  // A worker's folder holds gzip and zip, written once, and a folder for each of its pictures:
+  // the working files keep the window's names (gzip stores the raw frame's name in the
+  // compressed frame), so two runs at once must not share one.
+  void Worker(unsigned W) {
     TOwnRunPictures Objects;
+    const std::string Cache = UserCacheDir();
+    const std::string WorkerDir =
+        Cache.empty() ? ""
+                      : Cache + "u830logo/" + std::to_string(CurrentProcessId()) + "-" + std::to_string(W + 1) + "/";
+    bool ToolsWritten = false;
     for (;;) {
       const std::size_t I = FNext++;
-      if (I >= FResults.size()) return;
-      MakeOne(I, Objects);
+      if (I >= FResults.size()) break;
+      MakeOne(I, WorkerDir, ToolsWritten, Objects);
       FClaims.Settle(I);
       Finished(I);
     }
+    std::error_code Ignored;
+    if (!WorkerDir.empty()) std::filesystem::remove_all(FsPath(WorkerDir), Ignored);
   }
 
-  void MakeOne(std::size_t I, TOwnRunPictures& Objects) {
+  void MakeOne(std::size_t I, const std::string& WorkerDir, bool& ToolsWritten, TOwnRunPictures& Objects) {
     TPictureResult& R = FResults[I];
-    const std::string Cache = UserCacheDir();
-    if (Cache.empty()) {
+    if (WorkerDir.empty()) {
       R.Messages.push_back(NoCacheFolderText(FOptions.Language));
       R.Status = kExitEnvironment;
       return;
     }
-    // A folder of its own per picture: the working files keep the window's names (gzip stores
-    // the raw frame's name), so two runs at once must not share one.
-    const std::string WorkBase =
-        Cache + "u830logo/" + std::to_string(CurrentProcessId()) + "-" + std::to_string(I + 1) + "/";
+    const std::string WorkBase = WorkerDir + std::to_string(I + 1) + "/";
     try {
-      const RunPaths Paths(FOptions.OutDir, WorkBase, FOptions.Pictures[I]);
+      RunPaths Paths(FOptions.OutDir, WorkBase, FOptions.Pictures[I]);
+      Paths.ZipProgram = WorkerDir + "zip.exe";
+      Paths.GzipProgram = WorkerDir + "gzip.exe";
       if (!ForceDirectories(Paths.WorkDir)) throw EFCreateError(Paths.WorkDir, GetLastOSError());
-      TResourceStream("zip", "file").SaveToFile(Paths.ZipProgram, true);
-      TResourceStream("gzip", "file").SaveToFile(Paths.GzipProgram, true);
+      if (!ToolsWritten) {
+        TResourceStream("zip", "file").SaveToFile(Paths.ZipProgram, true);
+        TResourceStream("gzip", "file").SaveToFile(Paths.GzipProgram, true);
+        ToolsWritten = true;
+      }
       TCliRunHost Host(*this, I, R);
       const TRunResult Made = GeneratePackage(Paths, FOptions.Pictures[I], FOptions.Buttons, Objects.Pictures(), Host);
       if (Made.Made)
@@ -150,20 +168,24 @@ private:
     std::lock_guard Lock(FPrintMutex);
     FResults[I].Finished = true;
     ++FDone;
-    std::string Out, Err;
+    bool Cleared = !FProgressShown;
     for (; FPrinted < FResults.size() && FResults[FPrinted].Finished; ++FPrinted) {
       const TPictureResult& R = FResults[FPrinted];
       const std::string& Picture = FOptions.Pictures[FPrinted];
+      if (!Cleared && (!R.Messages.empty() || !R.Package.empty())) {
+        WriteStd(TStdStream::Err, ClearLine(FProgressWidth));
+        Cleared = true;
+      }
+      // A picture's messages, then its package: on one terminal they read in the pictures' order.
+      std::string Err;
       for (const std::string& M : R.Messages) {
         const std::string Line = Picture + ": " + OneLine(M);
         Err += FColourErr ? (R.Status == kExitDone ? "\x1b[33m" : "\x1b[31m") + Line + "\x1b[0m\n" : Line + "\n";
       }
-      if (!R.Package.empty()) Out += FColourOut ? "\x1b[32m" + R.Package + "\x1b[0m\n" : R.Package + "\n";
+      if (!Err.empty()) WriteStd(TStdStream::Err, Err);
+      if (!R.Package.empty())
+        WriteStd(TStdStream::Out, FColourOut ? "\x1b[32m" + R.Package + "\x1b[0m\n" : R.Package + "\n");
     }
-    if (FProgressShown && (!Out.empty() || !Err.empty()))
-      WriteStd(TStdStream::Err, "\r" + std::string(FProgressWidth, ' ') + "\r");
-    if (!Err.empty()) WriteStd(TStdStream::Err, Err);
-    if (!Out.empty()) WriteStd(TStdStream::Out, Out);
     if (FProgress && FDone < FResults.size()) {
       const std::string Line = "u830pack: " + std::to_string(FDone) + "/" + std::to_string(FResults.size());
       FProgressWidth = std::max(FProgressWidth, Line.size());

@@ -45,6 +45,8 @@ int RunU830Pack(const std::vector<std::string>& Arguments) {
 
   CLI::App App("u830pack " U830_VERSION ": update packages for the ZTE U830's boot screen", "u830pack");
   AddVersion(App);
+  // CLI11 takes "/x" for an option on Windows; here it is a path from the root.
+  App.allow_windows_style_options(false);
   App.require_subcommand(1);
   App.fallthrough();
   std::string Language = "zh";

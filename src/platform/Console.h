@@ -18,7 +18,7 @@ void WriteStd(TStdStream Stream, std::string_view Utf8);
 
 // True when the stream is a terminal (a console on Windows).
 bool IsTerminal(TStdStream Stream);
-// True when the stream is a terminal that shows ANSI colour sequences.
+// True when the stream is a terminal that shows ANSI colour sequences (never on Windows).
 bool ColourTerminal(TStdStream Stream);
 
 // The files a command-line argument names. On Windows a '*' or '?' in its last part is
@@ -32,7 +32,8 @@ std::vector<std::string> ExpandWildcards(const std::string& Argument);
 std::string UserCacheDir();
 
 // True when the program has its console to itself: on Windows started from Explorer (a double
-// click, or files dropped onto it), whose console closes when it ends. Never on Linux.
+// click, or files dropped onto it), whose console closes when it ends: alone in its console,
+// with the console as its input and output. Never on Linux.
 bool StartedOwnConsole();
 // Waits for a key press on the console.
 void WaitForKey();

@@ -102,8 +102,13 @@ expect_rc 0 "make 猛虎.jpg"
 [ "$(cat out)" = "./MENGHU_128K.supk" ] || fail "make 猛虎.jpg: stdout '$(cat out)'"
 [ ! -s err ] || fail "make 猛虎.jpg: stderr not empty"
 package_ok MENGHU_128K.supk || fail "MENGHU_128K.supk is no whole package"
-[ -z "$(ls -A cache/u830logo 2>/dev/null)" ] || fail "working folders left in the cache: $(ls -A cache/u830logo)"
-[ -d cache/u830logo ] || fail "the working folder was not under XDG_CACHE_HOME"
+# The working folders lie in the user's cache folder and go when the run is done.
+cache=cache/u830logo
+if [ "$mode" = wine ]; then
+  cache=$(find "${WINEPREFIX:-$HOME/.wine}/drive_c/users" -maxdepth 5 -type d -path '*/AppData/Local/u830logo' | head -1)
+fi
+[ -n "$cache" ] && [ -d "$cache" ] || fail "the working folder was not in the user's cache folder"
+[ -z "$(ls -A "$cache" 2>/dev/null)" ] || fail "working folders left in the cache: $(ls -A "$cache")"
 [ -z "$(ls -d temp 2>/dev/null)" ] || fail "a working folder in the output folder"
 
 # The capacities, as the window's buttons.
@@ -188,6 +193,20 @@ for order in "names/张三.jpg|names/zhang san.jpg" "names/zhang san.jpg|names/�
     fail "same name: '$(cat err)'"
 done
 
+# The later picture finishes first (the earlier is a large picture, slow to read and compress,
+# with the same package name): still the earlier one is made.
+python3 "$here/make_pictures.py" names/张三.bmp 3000 3000 0
+for j in 1 2; do
+  rm -rf named
+  run make names/张三.bmp "names/zhang san.jpg" --out named -j "$j"
+  expect_rc 2 "same name, the later finishing first (-j $j)"
+  [ "$(cat out)" = "named/ZHANGSAN_128K.supk" ] || fail "same name, later first: stdout '$(cat out)'"
+  grep -qF 'names/zhang san.jpg: 升级包名 ZHANGSAN_128K.supk 与同一批中前面的图片 "names/张三.bmp" 的相同' err ||
+    fail "same name, later first: the later picture not refused"
+  [ "$(unzip -p named/ZHANGSAN_128K.supk YuanTu.bmp | md5sum)" = "$(md5sum <names/张三.bmp)" ] ||
+    fail "same name, later first: the package is not the earlier picture's"
+done
+
 # Chinese names and spaces in every folder.
 mkdir -p "图 片"
 cp "$sample" "图 片/猛 虎 图.jpg"
@@ -195,6 +214,11 @@ run make "图 片/猛 虎 图.jpg" --out "输 出 包"
 expect_rc 0 "Chinese and spaces"
 [ "$(cat out)" = "输 出 包/MENGHUTU_128K.supk" ] || fail "Chinese and spaces: '$(cat out)'"
 package_ok "输 出 包/MENGHUTU_128K.supk" || fail "Chinese and spaces: no whole package"
+
+# A path from the root ("/..." is no option on Windows either).
+run make "$scratch/猛虎.jpg" --out "$scratch/abs"
+expect_rc 0 "a path from the root"
+[ -f abs/MENGHU_128K.supk ] || fail "a path from the root: no package"
 
 # --- environment failures: exit 3, which wins over 2 -----------------------------------------
 printf 'x' >afile

@@ -62,13 +62,9 @@ void WriteStd(TStdStream Stream, std::string_view Utf8) {
 
 bool IsTerminal(TStdStream Stream) { return IsConsole(Handle(Stream)); }
 
-bool ColourTerminal(TStdStream Stream) {
-  const HANDLE H = Handle(Stream);
-  DWORD Mode;
-  if (!IsConsole(H) || !GetConsoleMode(H, &Mode)) return false;
-  // Windows 10 and later understand the sequences once asked to; Windows 7 does not.
-  return SetConsoleMode(H, Mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
-}
+// Windows 7's console shows the sequences as they are, and so does Wine's, which yet accepts
+// ENABLE_VIRTUAL_TERMINAL_PROCESSING: plain text is the one safe choice.
+bool ColourTerminal(TStdStream) { return false; }
 
 std::vector<std::string> ExpandWildcards(const std::string& Typed) {
   // Our file-name functions take '/' between the parts; cmd.exe users type '\'.
@@ -98,6 +94,9 @@ std::string UserCacheDir() {
 }
 
 bool StartedOwnConsole() {
+  // A program that starts us with pipes or files as our streams (a test, a script) is no
+  // Explorer, even where we are alone in a console made for us.
+  if (!IsConsole(GetStdHandle(STD_INPUT_HANDLE)) || !IsConsole(GetStdHandle(STD_OUTPUT_HANDLE))) return false;
   DWORD Processes[2];
   return GetConsoleProcessList(Processes, 2) == 1;
 }
