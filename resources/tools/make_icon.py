@@ -9,6 +9,8 @@ edges fall on whole pixels and the small sizes stay sharp; the smallest keeps on
 16 pixels can show. Only the standard library is used, so every machine writes the same bytes.
 
     tools/make_icon.py [--out DIR] [--preview DIR]   writes windows/u830logo.ico (and DIR/icon-N.png)
+    tools/make_icon.py --theme DIR    writes DIR/NxN/apps/u830logo.png for the Linux desktop's
+                                      icon theme, N from 16 to 256 (the Debian package's icons)
 """
 import argparse
 import pathlib
@@ -35,6 +37,16 @@ LAYOUTS = {
     32: dict(body=(7, 1, 25, 31), radius=3.5, screen=(9, 5, 23, 26), rim=True, details=True, stripes=2),
     48: dict(body=(10, 2, 38, 46), radius=5.0, screen=(14, 8, 34, 38), rim=True, details=True, stripes=3),
 }
+# The sizes of the desktop's icon theme (hicolor) beyond those: the 48-pixel drawing scaled,
+# its rim as wide as a 48-pixel one looks.
+ICON_THEME_SIZES = (16, 32, 48, 64, 128, 256)
+for _size in ICON_THEME_SIZES:
+    if _size not in LAYOUTS:
+        _k = _size / 48
+        _base = LAYOUTS[48]
+        LAYOUTS[_size] = dict(_base, body=tuple(v * _k for v in _base["body"]), radius=_base["radius"] * _k,
+                              screen=tuple(v * _k for v in _base["screen"]), rim_width=_k)
+ICO_SIZES = (16, 32, 48)
 
 
 def stripes(screen, count):
@@ -65,7 +77,7 @@ def draw(size):
     mask = Canvas(size, size, background=(0, 0, 0))
     mask.paint(body, (255, 255, 255))
     if lay["rim"]:
-        canvas.paint(offset(body, -1.0), BODY)
+        canvas.paint(offset(body, -lay.get("rim_width", 1.0)), BODY)
 
     x0, y0, x1, y1 = lay["screen"]
     screen = box(x0, y0, x1, y1, radius=0.5 if size > 16 else 0.0)
@@ -146,10 +158,18 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--out", type=pathlib.Path, default=OUT.parent, help="output folder")
     parser.add_argument("--preview", type=pathlib.Path, help="folder for enlarged PNG views")
+    parser.add_argument("--theme", type=pathlib.Path, help="icon theme folder for the PNG sizes (only those)")
     args = parser.parse_args()
 
+    if args.theme:
+        for size in ICON_THEME_SIZES:
+            folder = args.theme / ("%dx%d" % (size, size)) / "apps"
+            folder.mkdir(parents=True, exist_ok=True)
+            (folder / "u830logo.png").write_bytes(png(size, bgra_rows(*draw(size)), 1))
+        return
+
     images = []
-    for size in sorted(LAYOUTS):
+    for size in ICO_SIZES:
         rows = bgra_rows(*draw(size))
         images.append((size, icon_image(size, rows)))
         if args.preview:

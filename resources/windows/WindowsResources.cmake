@@ -14,7 +14,7 @@ if(NOT "RC" IN_LIST u830_enabled_languages)
   enable_language(RC)
 endif()
 
-# Adds the icon, the manifest and the version resource (the project's version, 3.2 as
+# Adds the icon, the manifest and the version resource (the project's version, 3.2.0 as
 # 3.2.0.0) to the sources of TARGET, an executable. The .rc is written into the caller's
 # binary folder.
 function(u830_add_windows_resources target)
@@ -56,4 +56,36 @@ function(u830_add_import_test target)
   add_test(NAME ${target}_imports
     COMMAND ${U830_BASH} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../../tests/windows/imports_test.sh
       $<TARGET_FILE:${target}> ${ARGN})
+endfunction()
+
+# The installer of TARGET's program, u830logo-VERSION-setup.exe in the build folder (NSIS,
+# installer.nsi), made with every build where makensis is installed (package nsis); the
+# target "installer". The version resource's four numbers come from the project's version.
+function(u830_add_installer target)
+  find_program(U830_MAKENSIS makensis)
+  if(NOT U830_MAKENSIS)
+    message(STATUS "makensis not found (package nsis): no installer")
+    return()
+  endif()
+  set(here ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
+  set(parts)
+  foreach(part IN ITEMS MAJOR MINOR PATCH TWEAK)
+    if("${PROJECT_VERSION_${part}}" STREQUAL "")
+      list(APPEND parts 0)
+    else()
+      list(APPEND parts ${PROJECT_VERSION_${part}})
+    endif()
+  endforeach()
+  list(JOIN parts "." version4)
+  set(setup ${CMAKE_BINARY_DIR}/u830logo-${PROJECT_VERSION}-setup.exe)
+  add_custom_command(OUTPUT ${setup}
+    COMMAND ${U830_MAKENSIS} -V2 -WX -DVERSION=${PROJECT_VERSION} -DVERSION4=${version4}
+            -DEXE=$<TARGET_FILE:${target}> -DICON=${here}/u830logo.ico -DOUTFILE=${setup}.part
+            ${here}/installer.nsi
+    COMMAND ${CMAKE_COMMAND} -E rename ${setup}.part ${setup}
+    DEPENDS ${target} ${here}/installer.nsi ${here}/u830logo.ico
+    COMMENT "Making the installer u830logo-${PROJECT_VERSION}-setup.exe"
+    VERBATIM)
+  add_custom_target(installer ALL DEPENDS ${setup})
+  set_property(GLOBAL PROPERTY U830_INSTALLER_FILE ${setup})
 endfunction()
