@@ -44,9 +44,11 @@ int OrientationOfTurn(TTurn Turn, int ExifOrientation);
 // other value is taken as 1). Scaled with stb_image_resize in sRGB space: Mitchell's filter
 // where the picture shrinks (smooth, without the ringing of sharper filters, and its support
 // grows with the reduction, so every source pixel counts however large the picture is),
-// Catmull-Rom where it grows (sharp, still smooth). A side that keeps its size is copied
-// unfiltered. The result is the same byte for byte on every system. Besides Source and Work
-// it needs one frame's worth of memory: the scaled picture before it is turned into place.
+// Catmull-Rom where it grows or keeps its size (sharp, still smooth). A kept part that already
+// has the size it gets is copied unfiltered. The result is the same byte for byte on every
+// system. Besides Source and Work it needs one frame's worth of memory (the scaled picture
+// before it is turned into place) and stb's working rows, which grow with the picture's width
+// and the reduction, not with its area: no other copy of the picture is made.
 // Raises EInvalidGraphic for an empty Source.
 void FitIntoWorkBitmap(TBitmap& Work, const TGraphic& Source, const TFitOptions& Options, int Orientation);
 
