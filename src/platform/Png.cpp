@@ -195,7 +195,10 @@ std::unique_ptr<TGraphic> TPngImage::Clone() const {
 void SaveBitmapAsPng(const TBitmap& Bitmap, const std::string& FileName) {
   const TPixelRows Rows = Bitmap.Pixels();
   if (!Rows.Bits) throw EInvalidGraphic("位图是空的，没有可以保存的图片");
-  auto File = std::make_unique<TFileStream>(FileName, fmCreate);
+  // Written beside its place and renamed into it: an earlier file of that name stays whole
+  // until the new one is.
+  const std::string Part = FileName + ".tmp";
+  auto File = std::make_unique<TFileStream>(Part, fmCreate);
   TPngWriter W;
   W.Stream = File.get();
   W.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &W, ErrorFn, WarningFn);
@@ -205,9 +208,17 @@ void SaveBitmapAsPng(const TBitmap& Bitmap, const std::string& FileName) {
     png_set_write_fn(W.Png, &W, WriteData, FlushData);
     Written = StepWrite(&W, Rows);
   }
-  if (Written) return;
   File.reset();
-  DeleteFile(FileName);  // a partial picture must not be mistaken for one
+  if (Written) {
+    try {
+      RenameFile(Part, FileName);
+      return;
+    } catch (...) {
+      DeleteFile(Part);
+      throw;
+    }
+  }
+  DeleteFile(Part);
   if (W.StreamError) std::rethrow_exception(W.StreamError);
   throw EInvalidGraphic(std::string("PNG 图片无法写入（") + W.Message + "）");
 }

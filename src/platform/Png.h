@@ -37,7 +37,9 @@ private:
 
 // Writes Bitmap (24 or 32 bits a pixel; the unused byte of a 32-bit one is dropped) to
 // FileName as an 8-bit RGB PNG, not interlaced, with libpng's default compression. The file is
-// created or replaced. Raises EInvalidGraphic for an empty bitmap (no file is touched),
-// EFCreateError when the file cannot be created, EWriteError when the disk does not take a
-// write; on a failure after the file was created the partial file is deleted.
+// created or replaced: written first as FileName + ".tmp" and renamed into place once whole,
+// so that a failure leaves an earlier FileName as it was and no partial file. Raises
+// EInvalidGraphic for an empty bitmap (no file is touched), EFCreateError naming the ".tmp"
+// file when it cannot be created, EWriteError when the disk does not take a write, EOSError
+// when the rename fails.
 void SaveBitmapAsPng(const TBitmap& Bitmap, const std::string& FileName);

@@ -258,11 +258,27 @@ TEST_F(PngWriter, WritesEveryPixel) {
   }
 }
 
+// An earlier file is replaced only by a whole one; nothing is left beside it.
+TEST_F(PngWriter, ReplacesAnEarlierFileWhole) {
+  TBitmap Bitmap;
+  Bitmap.SetPixelFormat(pf24bit);
+  Bitmap.SetWidth(3);
+  Bitmap.SetHeight(2);
+  const std::string File = Dir.Path() + "/out.png";
+  WriteBytes(File, TBytes(5000, 'x'));
+  SaveBitmapAsPng(Bitmap, File);
+  int Width = 0, Height = 0;
+  EXPECT_EQ(ReferenceDecodePngFile(File, Width, Height).size(), 3u * 2 * 3);
+  EXPECT_FALSE(FileExists(File + ".tmp"));
+}
+
 TEST_F(PngWriter, RefusesAnEmptyBitmapAndTouchesNoFile) {
   TBitmap Empty;
   const std::string File = Dir.Path() + "/out.png";
+  WriteBytes(File, TBytes(10, 'x'));
   EXPECT_THROW(SaveBitmapAsPng(Empty, File), EInvalidGraphic);
-  EXPECT_FALSE(FileExists(File));
+  EXPECT_EQ(ReadBytes(File), TBytes(10, 'x'));
+  EXPECT_FALSE(FileExists(File + ".tmp"));
 }
 
 TEST_F(PngWriter, AFolderThatIsMissingRaisesTheCreateError) {
