@@ -9,6 +9,7 @@ import pathlib
 import struct
 import warnings
 import zipfile
+import zlib
 
 
 def getpinyin_seeds():
@@ -203,6 +204,65 @@ def inspect_seeds(logo, package):
     return seeds
 
 
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def png_file(width, height, color_type, depth, rows, palette=b"", trns=b"", interlace=0):
+    """rows: the filtered scan lines (each with its filter byte), as the file holds them."""
+    out = b"\x89PNG\r\n\x1a\n"
+    out += png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, color_type, 0, 0, interlace))
+    if palette:
+        out += png_chunk(b"PLTE", palette)
+    if trns:
+        out += png_chunk(b"tRNS", trns)
+    out += png_chunk(b"IDAT", zlib.compress(rows))
+    return out + png_chunk(b"IEND", b"")
+
+
+def png_seeds():
+    """A few colour types and depths, interlaced, and near misses: cut short, a bad CRC."""
+    rgb = b"".join(b"\x00" + bytes((x * 7 + y * 3) & 0xFF for x in range(8 * 3)) for y in range(6))
+    seeds = {
+        "rgb8": png_file(8, 6, 2, 8, rgb),
+        "rgba16": png_file(3, 2, 6, 16, b"".join(b"\x01" + bytes(range(y, y + 24)) for y in range(2))),
+        "gray1": png_file(9, 3, 0, 1, b"\x00\xaa\x80" * 3),
+        "gray_alpha8": png_file(4, 2, 4, 8, b"\x02" + bytes(8) + b"\x03" + bytes(range(8))),
+        "palette4_trns": png_file(5, 2, 3, 4, b"\x00\x01\x23\x40" * 2, palette=bytes(range(48)),
+                                  trns=b"\x00\x80"),
+        # Adam7: each pass's rows in turn; a 1 × 1 picture has only the first pass.
+        "interlaced": png_file(1, 1, 2, 8, b"\x00\x10\x20\x30", interlace=1),
+    }
+    whole = seeds["rgb8"]
+    seeds["cut"] = whole[: len(whole) - 20]
+    seeds["bad_crc"] = whole[:40] + bytes([whole[40] ^ 1]) + whole[41:]
+    return seeds
+
+
+def exif_seeds(jpeg):
+    """JPEG starts with an EXIF segment in both byte orders, and near misses."""
+    def tiff(order, entries, ifd=8):
+        u16 = (lambda v: struct.pack(order + "H", v))
+        u32 = (lambda v: struct.pack(order + "I", v))
+        body = (b"II" if order == "<" else b"MM") + u16(42) + u32(ifd) + bytes(ifd - 8) + u16(len(entries))
+        for tag, kind, count, value in entries:
+            body += u16(tag) + u16(kind) + u32(count) + u16(value) + b"\0\0"
+        return body + u32(0)
+
+    def with_app1(payload):
+        return b"\xff\xd8" + b"\xff\xe1" + struct.pack(">H", len(payload) + 2) + payload + jpeg[2:]
+
+    return {
+        "intel6": with_app1(b"Exif\0\0" + tiff("<", [(0x010F, 2, 4, 0), (0x0112, 3, 1, 6)])),
+        "motorola8": with_app1(b"Exif\0\0" + tiff(">", [(0x0112, 3, 1, 8)], ifd=12)),
+        "long_type": with_app1(b"Exif\0\0" + tiff("<", [(0x0112, 4, 1, 3)])),
+        "count_too_big": with_app1(b"Exif\0\0" + tiff("<", [(0x0112, 3, 1, 3)])[:12] + b"\xff\xff"),
+        "xmp_first": with_app1(b"http://ns.adobe.com/xap/1.0/\0<x/>")[:-len(jpeg) + 2]
+        + with_app1(b"Exif\0\0" + tiff("<", [(0x0112, 3, 1, 5)]))[2:],
+        "plain": jpeg,
+    }
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--script", required=True, type=pathlib.Path, help="the template's updater-script")
@@ -214,7 +274,8 @@ def main():
     script = args.script.read_bytes()
     for target, seeds in (("getpinyin", getpinyin_seeds()), ("zip_reader", zip_seeds(script)),
                           ("updater_script", script_seeds(script)), ("bmp_reader", bmp_seeds()),
-                          ("jpeg_reader", jpeg_seeds(args.jpeg.read_bytes())),
+                          ("jpeg_reader", jpeg_seeds(args.jpeg.read_bytes())), ("png_reader", png_seeds()),
+                          ("exif_orientation", exif_seeds(args.jpeg.read_bytes())),
                           ("inspect", inspect_seeds(args.logo.read_bytes(), args.package.read_bytes()))):
         folder = args.out / target
         folder.mkdir(parents=True, exist_ok=True)

@@ -4,6 +4,7 @@
 
 #include "Classes.h"
 #include "Exceptions.h"
+#include "Fit.h"
 #include "PictureIntake.h"
 #include "Rgb565.h"
 #include "fuzz_check.h"
@@ -33,4 +34,13 @@ void FuzzPictureIntake(TGraphic& Picture, const std::uint8_t* Data, std::size_t 
     Sum += Row.front() + Row.back();  // keeps the conversion from being optimised away
   }
   (void)Sum;
+
+  // Fitted to the screen, in a mode and turn the input picks: every size and turn must give
+  // a whole frame.
+  TFitOptions Options;
+  Options.Mode = static_cast<TFitMode>(1 + Size % 3);
+  Options.Crop = static_cast<TCropAnchor>(Size / 3 % 5);
+  TBitmap Frame;
+  FitIntoWorkBitmap(Frame, Picture, Options, static_cast<int>(Size / 15 % 9));
+  FUZZ_CHECK(Frame.Width() == kFrameWidth && Frame.Height() == kFrameHeight && Frame.PixelFormat() == pf24bit);
 }

@@ -1,6 +1,6 @@
 // The picture intake over bytes that nobody controls: the picture object reads them from
-// memory, the run draws the picture into the 24-bit working bitmap, and every row becomes
-// RGB565 words as the raw frame would hold them.
+// memory, the run draws the picture into the 24-bit working bitmap, every row becomes
+// RGB565 words as the raw frame would hold them, and the picture is fitted to the screen.
 #pragma once
 
 #include <cstddef>

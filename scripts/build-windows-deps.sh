@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds, for 32-bit Windows with mingw-w64, what the Windows build needs and Debian
-# does not ship for mingw: libjpeg-turbo, libzip (over Debian's libz-mingw-w64-dev) and
-# GoogleTest as static libraries, and the console programs gzip.exe and zip.exe that the
+# does not ship for mingw: libjpeg-turbo, libpng and libzip (both over Debian's
+# libz-mingw-w64-dev) and GoogleTest as static libraries, and the console programs gzip.exe and zip.exe that the
 # program embeds. Everything comes from Debian's own source packages at pinned versions
 # (GoogleTest from Debian's /usr/src/googletest).
 #
@@ -30,6 +30,8 @@ winver="-D_WIN32_WINNT=0x0601 -DWINVER=0x0601"
 # zip's security updates answer 404, and so does zip_3.0-13.debian.tar.xz), hence zip below.
 gzip_version=1.12-1
 jpeg_version=1:2.1.5-2
+# libpng: 1.6.39-2+deb12u6, what Debian 12 installs, is not on the mirror; u5 is the latest there.
+png_version=1.6.39-2+deb12u5
 libzip_version=1.7.3-1
 # zip: the upstream tarball of 3.0-13 with the patch series of 3.0-13+deb12u1 (its .dsc is
 # missing from the mirror; its debian tarball is there).
@@ -125,6 +127,18 @@ if ! done_already libjpeg-turbo; then
   cmake_build libjpeg-turbo "$cache/src/libjpeg-turbo" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
     -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF
   mark_done libjpeg-turbo
+fi
+
+if ! done_already libpng; then
+  log "libpng $png_version over zlib $(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)"
+  fetch libpng1.6 "$png_version" libpng1.6_1.6.39-2+deb12u5.dsc libpng1.6_1.6.39.orig.tar.gz \
+    libpng1.6_1.6.39-2+deb12u5.debian.tar.xz
+  unpack_dsc libpng libpng1.6_1.6.39-2+deb12u5.dsc
+  # The portable C filters: the same pixels as the SSE2 ones, and nothing to detect at run time.
+  cmake_build libpng "$cache/src/libpng" -DZLIB_LIBRARY=/usr/$triple/lib/libz.a \
+    -DZLIB_INCLUDE_DIR=/usr/$triple/include -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+    -DPNG_EXECUTABLES=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_FILES=ON
+  mark_done libpng
 fi
 
 if ! done_already libzip; then

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config clang-format
   qt6-base-dev libjpeg-dev zlib1g-dev libzip-dev
+  libpng-dev libstb-dev  # PNG pictures; stb_image_resize fits a picture to the screen
   gzip zip unzip util-linux
   googletest libgtest-dev libbenchmark-dev
   fonts-arphic-uming fontconfig

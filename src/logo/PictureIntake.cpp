@@ -5,6 +5,7 @@ TPictureKind PictureKindOf(std::string_view Path) {
   switch (GraphicKindOfFile(Path)) {
     case TGraphicKind::Bitmap: return TPictureKind::Bmp;
     case TGraphicKind::Jpeg: return TPictureKind::Jpeg;
+    case TGraphicKind::Png:  // not in the registry's own table
     case TGraphicKind::None: break;
   }
   return TPictureKind::Refused;

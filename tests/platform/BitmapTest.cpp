@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 #include "Graphics.h"
 #include "Jpeg.h"
+#include "Png.h"
 #include "JpegMaker.h"
 #include "TestFiles.h"
 
@@ -205,9 +206,37 @@ TEST_P(GraphicRegistry, TheExtensionChoosesThePictureObject) {
   switch (C.Kind) {
     case TGraphicKind::Bitmap: EXPECT_NE(dynamic_cast<TBitmap*>(G.get()), nullptr); break;
     case TGraphicKind::Jpeg: EXPECT_NE(dynamic_cast<TJPEGImage*>(G.get()), nullptr); break;
+    case TGraphicKind::Png: EXPECT_NE(dynamic_cast<TPngImage*>(G.get()), nullptr); break;
     case TGraphicKind::None: EXPECT_EQ(G, nullptr); break;
   }
 }
+
+struct TWideExtensionCase {
+  const char* FileName;
+  TGraphicKind Kind;
+};
+
+class WiderRegistry : public testing::TestWithParam<TWideExtensionCase> {};
+
+// Fitted pictures may also be named .jpeg, .jpe or .png; the registry's own answers stay.
+TEST_P(WiderRegistry, TakesTheOtherNamesToo) {
+  EXPECT_EQ(AnyPictureKindOfFile(GetParam().FileName), GetParam().Kind);
+  const std::unique_ptr<TGraphic> G = NewGraphic(GetParam().Kind);
+  if (GetParam().Kind == TGraphicKind::Png) {
+    EXPECT_NE(dynamic_cast<TPngImage*>(G.get()), nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Extensions, WiderRegistry,
+    testing::Values(TWideExtensionCase{"a.bmp", TGraphicKind::Bitmap}, TWideExtensionCase{"a.JPG", TGraphicKind::Jpeg},
+                    TWideExtensionCase{"a.jpeg", TGraphicKind::Jpeg}, TWideExtensionCase{"a.JpEg", TGraphicKind::Jpeg},
+                    TWideExtensionCase{"a.jpe", TGraphicKind::Jpeg}, TWideExtensionCase{"a.JPE", TGraphicKind::Jpeg},
+                    TWideExtensionCase{"a.png", TGraphicKind::Png}, TWideExtensionCase{"A.PNG", TGraphicKind::Png},
+                    TWideExtensionCase{"a.gif", TGraphicKind::None}, TWideExtensionCase{"a.jp", TGraphicKind::None},
+                    TWideExtensionCase{"a.pngx", TGraphicKind::None},
+                    TWideExtensionCase{"dir.png/a", TGraphicKind::None}, TWideExtensionCase{"a", TGraphicKind::None},
+                    TWideExtensionCase{"", TGraphicKind::None}));
 
 INSTANTIATE_TEST_SUITE_P(
     Extensions, GraphicRegistry,

@@ -100,3 +100,49 @@ TDecoded ReferenceDecodeJpeg(const TBytes& Jpeg) {
   jpeg_destroy_decompress(&Info);
   return D;
 }
+
+TBytes WithSegment(const TBytes& Jpeg, std::uint8_t Marker, const TBytes& Payload) {
+  TBytes R(Jpeg.begin(), Jpeg.begin() + 2);
+  const std::size_t Length = Payload.size() + 2;
+  R.insert(R.end(), {0xFF, Marker, static_cast<std::uint8_t>(Length >> 8), static_cast<std::uint8_t>(Length)});
+  R.insert(R.end(), Payload.begin(), Payload.end());
+  R.insert(R.end(), Jpeg.begin() + 2, Jpeg.end());
+  return R;
+}
+
+TBytes WithExifOrientation(const TBytes& Jpeg, int Orientation, bool Motorola) {
+  TBytes T;
+  auto U16 = [&](unsigned V) {
+    if (Motorola)
+      T.insert(T.end(), {static_cast<std::uint8_t>(V >> 8), static_cast<std::uint8_t>(V)});
+    else
+      T.insert(T.end(), {static_cast<std::uint8_t>(V), static_cast<std::uint8_t>(V >> 8)});
+  };
+  auto U32 = [&](unsigned V) {
+    if (Motorola) {
+      U16(V >> 16);
+      U16(V & 0xFFFF);
+    } else {
+      U16(V & 0xFFFF);
+      U16(V >> 16);
+    }
+  };
+  const char* Exif = "Exif\0\0";
+  T.insert(T.end(), Exif, Exif + 6);
+  T.insert(T.end(), Motorola ? 'M' : 'I');
+  T.insert(T.end(), Motorola ? 'M' : 'I');
+  U16(42);
+  U32(8);  // the directory right after the header
+  U16(2);
+  U16(0x010F);  // Make, ASCII, 4 bytes in place
+  U16(2);
+  U32(4);
+  T.insert(T.end(), {'u', '8', '3', 0});
+  U16(0x0112);
+  U16(3);
+  U32(1);
+  U16(static_cast<unsigned>(Orientation));
+  U16(0);
+  U32(0);  // no next directory
+  return WithSegment(Jpeg, 0xE1, T);
+}

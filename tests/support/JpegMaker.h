@@ -24,6 +24,13 @@ struct TDecoded {
 };
 TDecoded ReferenceDecodeJpeg(const TBytes& Jpeg);
 
+// Jpeg with an APP1 "Exif" segment right after its start marker, as cameras write it: a TIFF
+// header in Intel ("II") or Motorola ("MM") byte order and one directory holding a camera
+// make entry and the orientation tag (0x0112, SHORT, one value).
+TBytes WithExifOrientation(const TBytes& Jpeg, int Orientation, bool Motorola = false);
+// Jpeg with the segment Marker (0xE0 to 0xEF, 0xFE) holding Payload right after its start.
+TBytes WithSegment(const TBytes& Jpeg, std::uint8_t Marker, const TBytes& Payload);
+
 // The phone's pixel word: 5 bits of red, 6 of green, 5 of blue.
 inline std::uint16_t ReferenceRgb565(TRgb C) {
   const unsigned Red5 = C.R / 8u, Green6 = C.G / 4u, Blue5 = C.B / 8u;

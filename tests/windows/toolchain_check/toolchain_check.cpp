@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <png.h>
 #include <zip.h>
 
 TEST(Toolchain, JpegRoundTrip) {
@@ -38,6 +39,26 @@ TEST(Toolchain, JpegRoundTrip) {
   EXPECT_EQ(D.image_height, 8u);
   jpeg_destroy_decompress(&D);
   std::free(Buffer);
+}
+
+TEST(Toolchain, PngRoundTrip) {
+  const std::array<unsigned char, 2 * 3 * 3> Rgb{1, 2, 3, 40, 50, 60, 255, 0, 128, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  png_image Image{};
+  Image.version = PNG_IMAGE_VERSION;
+  Image.width = 3;
+  Image.height = 2;
+  Image.format = PNG_FORMAT_RGB;
+  png_alloc_size_t Size = 0;
+  ASSERT_TRUE(png_image_write_to_memory(&Image, nullptr, &Size, 0, Rgb.data(), 0, nullptr));
+  std::vector<unsigned char> File(Size);
+  ASSERT_TRUE(png_image_write_to_memory(&Image, File.data(), &Size, 0, Rgb.data(), 0, nullptr));
+  png_image Read{};
+  Read.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_memory(&Read, File.data(), Size));
+  Read.format = PNG_FORMAT_RGB;
+  std::array<unsigned char, 2 * 3 * 3> Back{};
+  ASSERT_TRUE(png_image_finish_read(&Read, nullptr, Back.data(), 0, nullptr));
+  EXPECT_EQ(Back, Rgb);
 }
 
 TEST(Toolchain, ZipWritesAndReadsADeflatedEntry) {
