@@ -11,6 +11,7 @@ packages=(
   fonts-arphic-uming fontconfig
   xvfb xdotool xclip x11-utils imagemagick
   libjpeg-turbo-progs  # djpeg: the reference decode of the Windows real-window test
+  lomiri-wallpapers-16.04  # camera photos for the tests and benchmark of "make it fit"
   python3
   clang-14 libclang-rt-14-dev llvm-14  # the fuzz preset: libFuzzer, and llvm-symbolizer for its reports
   gcc-arm-linux-gnueabi binutils-arm-linux-gnueabi
