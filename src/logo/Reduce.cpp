@@ -261,7 +261,7 @@ TReduction ReduceToFit(const std::vector<std::uint16_t>& Frame, int Width, int H
   constexpr int kFirstGuess = 20;
   Evaluate({MinStrength, std::min(std::max(MinStrength + 1, kFirstGuess), kMaxReduceStrength)});
   Update();
-  const double Goal = std::log(static_cast<double>(PayloadLimit - kReduceEstimateMargin));
+  const double Goal = std::log(static_cast<double>(std::max<std::int64_t>(1, PayloadLimit - kReduceEstimateMargin)));
   while (Hi - Lo > 1) {
     if (Hi - Lo <= 3) {
       std::vector<int> Open;

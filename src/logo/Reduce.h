@@ -45,7 +45,8 @@ std::int64_t EstimateGzipSize(const std::vector<std::uint16_t>& Words, const std
 // caller refuses the frame with the too-large message.
 //
 // The caller compresses the result with the real gzip; should that still miss the limit, it
-// asks again with MinStrength = the returned Strength + 1.
+// asks again with MinStrength = the returned Strength + 1. A caller whose gzip has already
+// found the unreduced frame too large starts at MinStrength 1.
 // Raises std::invalid_argument when Frame does not hold Width × Height words.
 TReduction ReduceToFit(const std::vector<std::uint16_t>& Frame, int Width, int Height, std::int64_t PayloadLimit,
                        const std::string& StoredName, int MinStrength = 0);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <ostream>
 
 namespace {
 // A 24-bit working bitmap of R, G, B bytes (top row first), as the intake leaves it.
@@ -70,6 +71,8 @@ struct TMixCase {
   int Wanted;         // the 8-bit value on the screen that the mix should average to
   int OrderedUppers;  // how many of the 16 Bayer ranks take the upper level
 };
+
+void PrintTo(const TMixCase& C, std::ostream* Os) { *Os << C.Name; }
 
 class FlatMix : public testing::TestWithParam<TMixCase> {};
 

@@ -122,6 +122,16 @@ TEST(ReduceToFit, NoiseIsReportedAsNotFitting) {
   EXPECT_EQ(R.Words.size(), Frame.size());
 }
 
+// Limits no frame can meet, the margin's size and below included, end the search the same way.
+TEST(ReduceToFit, ALimitNoFrameMeetsIsReportedAsNotFitting) {
+  const std::vector<std::uint16_t> Frame = FrameOfRgb(PhotoLikeRgb(kW, kH, 7));
+  for (const std::int64_t Limit : {std::int64_t{0}, kReduceEstimateMargin, std::int64_t{2000}}) {
+    const TReduction R = ReduceToFit(Frame, kW, kH, Limit, kRawName);
+    EXPECT_FALSE(R.Fits) << Limit;
+    EXPECT_EQ(R.Strength, kMaxReduceStrength);
+  }
+}
+
 // A caller whose gzip missed asks for the next stronger step and gets at least that one.
 TEST(ReduceToFit, MinStrengthIsKept) {
   const std::vector<std::uint16_t> Frame = FrameOfRgb(PhotoLikeRgb(kW, kH, 7));
