@@ -77,8 +77,31 @@ int PrintCurves() {
   return 0;
 }
 
+// The two parts of a probe, the reduction and the estimate, timed at a few strengths.
+int PrintProbeTimes() {
+  for (const std::string& Name : {RealPhotoNames()[0], kDenseRealPhoto}) {
+    const TBytes Rgb = LoadRealPhoto(Name);
+    if (Rgb.empty()) continue;
+    const std::vector<std::uint16_t> Frame = FrameOfRgb(Rgb);
+    for (const int S : {0, 10, 20, 30, 40, 50, 60}) {
+      double ReduceMs = 1e9, EstimateMs = 1e9;
+      for (int I = 0; I < 3; ++I) {
+        auto T0 = TClock::now();
+        const std::vector<std::uint16_t> Words = ReduceFrame(Frame, kW, kH, S);
+        ReduceMs = std::min(ReduceMs, Ms(TClock::now() - T0));
+        T0 = TClock::now();
+        EstimateGzipSize(Words, kRawName);
+        EstimateMs = std::min(EstimateMs, Ms(TClock::now() - T0));
+      }
+      std::printf("%-40s strength %2d: reduce %5.1f ms, estimate %5.1f ms\n", Name.c_str(), S, ReduceMs, EstimateMs);
+    }
+  }
+  return 0;
+}
+
 int main(int Argc, char** Argv) {
   if (Argc > 1 && std::string(Argv[1]) == "--curves") return PrintCurves();
+  if (Argc > 1 && std::string(Argv[1]) == "--probes") return PrintProbeTimes();
   const std::int64_t Limit = kCapacity128K.PayloadLimit;
   std::printf("goal: 128K (payload limit %lld), PSNR against the unreduced frame\n", static_cast<long long>(Limit));
   std::printf("%-40s %4s %8s %8s %8s %4s %7s %6s %9s %9s %9s %6s\n", "photo", "zoom", "before", "estimate", "after",
@@ -101,14 +124,16 @@ int main(int Argc, char** Argv) {
                     static_cast<long long>(Before), "-", "fits", "0", "-", "-", "-", "-", GzipMs, "-");
         continue;
       }
-      // Best of three searches: the machine is shared.
+      // Best of three searches: the machine is shared. The run knows its gzip's size of the
+      // unreduced frame and hands it on; without it the search takes the rounds shown second.
       double SearchMs = 1e9;
       TReduction R;
       for (int I = 0; I < 3; ++I) {
         const auto T0 = TClock::now();
-        R = ReduceToFit(Frame, kW, kH, Limit, kRawName);
+        R = ReduceToFit(Frame, kW, kH, Limit, kRawName, 0, Before);
         SearchMs = std::min(SearchMs, Ms(TClock::now() - T0));
       }
+      const TReduction Blind = ReduceToFit(Frame, kW, kH, Limit, kRawName);
       // One estimate alone: the unit a round costs on each core.
       double ZlibMs = 1e9;
       for (int I = 0; I < 3; ++I) {
@@ -118,17 +143,19 @@ int main(int Argc, char** Argv) {
       }
       std::int64_t After = RealGzip(Dir, R.Words, 1).first;
       int Retries = 0;
+      if (Blind.Strength != R.Strength) std::printf("  (without the known size: strength %d)\n", Blind.Strength);
       while (R.Fits && After >= Limit && Retries < 5) {
-        R = ReduceToFit(Frame, kW, kH, Limit, kRawName, R.Strength + 1);
+        R = ReduceToFit(Frame, kW, kH, Limit, kRawName, R.Strength + 1, After);
         After = RealGzip(Dir, R.Words, 1).first;
         ++Retries;
       }
       const double Ratio = SearchMs / GzipMs;
       WorstRatio = std::max(WorstRatio, Ratio);
-      std::printf("%-40s %4d %8lld %8lld %8lld %4d %7.2f %6d %9.0f %9.0f %9.0f %6.2f%s%s\n", Name.c_str(), Zoom,
+      std::printf("%-40s %4d %8lld %8lld %8lld %4d %7.2f %3d/%-2d %9.0f %9.0f %9.0f %6.2f%s%s\n", Name.c_str(), Zoom,
                   static_cast<long long>(Before), static_cast<long long>(R.EstimatedSize),
-                  static_cast<long long>(After), R.Strength, FramePsnr(Frame, R.Words), R.Rounds, SearchMs, ZlibMs,
-                  GzipMs, Ratio, R.Fits ? "" : "  does not fit", Retries ? "  (gzip missed: stronger step taken)" : "");
+                  static_cast<long long>(After), R.Strength, FramePsnr(Frame, R.Words), R.Rounds, Blind.Rounds,
+                  SearchMs, ZlibMs, GzipMs, Ratio, R.Fits ? "" : "  does not fit",
+                  Retries ? "  (gzip missed: stronger step taken)" : "");
     }
   }
   std::printf("worst search / gzip ratio: %.2f\n", WorstRatio);

@@ -200,11 +200,24 @@ std::int64_t EstimateGzipSize(const std::vector<std::uint16_t>& Words, const std
 }
 
 TReduction ReduceToFit(const std::vector<std::uint16_t>& Frame, int Width, int Height, std::int64_t PayloadLimit,
-                       const std::string& StoredName, int MinStrength) {
+                       const std::string& StoredName, int MinStrength, std::int64_t UnreducedSize) {
   CheckFrame(Frame, Width, Height);
   MinStrength = std::clamp(MinStrength, 0, kMaxReduceStrength);
+  if (UnreducedSize > 0 && UnreducedSize < PayloadLimit && MinStrength == 0) {
+    TReduction AsItIs;
+    AsItIs.Words = Frame;
+    AsItIs.Psnr = std::numeric_limits<double>::infinity();
+    AsItIs.EstimatedSize = UnreducedSize;
+    AsItIs.Fits = true;
+    return AsItIs;
+  }
+  if (UnreducedSize > 0) MinStrength = std::max(MinStrength, 1);
   const std::array<std::int64_t, 256> Bits = LiteralBits(Frame);
   std::map<int, TProbe> Probes;
+  // The sizes the search steers by: the probes', and the unreduced frame's when the caller
+  // knows it (its gzip's size, which fits no more than the estimate would).
+  std::map<int, std::int64_t> Sizes;
+  if (UnreducedSize > 0) Sizes[0] = UnreducedSize;
   int Rounds = 0;
   auto Fits = [&](int Strength) {
     const std::int64_t Room = Strength == 0 ? PayloadLimit : PayloadLimit - kReduceEstimateMargin;
@@ -241,7 +254,10 @@ TReduction ReduceToFit(const std::vector<std::uint16_t>& Frame, int Width, int H
     } else {
       for (std::size_t K = 0; K < Strengths.size(); ++K) Run(K);
     }
-    for (std::size_t K = 0; K < Strengths.size(); ++K) Probes[Strengths[K]] = std::move(Results[K]);
+    for (std::size_t K = 0; K < Strengths.size(); ++K) {
+      Sizes[Strengths[K]] = Results[K].Size;
+      Probes[Strengths[K]] = std::move(Results[K]);
+    }
     if (!Strengths.empty()) ++Rounds;
   };
 
@@ -257,40 +273,50 @@ TReduction ReduceToFit(const std::vector<std::uint16_t>& Frame, int Width, int H
     }
     Lo = std::min(Lo, Hi - 1);
   };
-  // First round: the weakest strength, and one that takes a typical photo down by a fifth.
-  constexpr int kFirstGuess = 20;
-  Evaluate({MinStrength, std::min(std::max(MinStrength + 1, kFirstGuess), kMaxReduceStrength)});
-  Update();
   const double Goal = std::log(static_cast<double>(std::max<std::int64_t>(1, PayloadLimit - kReduceEstimateMargin)));
+  // The first strength whose size the line through the two known points A and B, the log of
+  // the size against the typical curve, puts below the goal; with one point, a line of the
+  // typical slope times Slope through it. Mid-way between Lo and Hi when the points tell nothing.
+  auto Predict = [&](std::map<int, std::int64_t>::const_iterator A, std::map<int, std::int64_t>::const_iterator B,
+                     double Slope = 1) {
+    const double Pa = TypicalLogDrop(A->first), La = std::log(static_cast<double>(A->second));
+    if (B != Sizes.end() && B != A) {
+      const double Pb = TypicalLogDrop(B->first), Lb = std::log(static_cast<double>(B->second));
+      if (!(Pb > Pa && Lb < La)) return (Lo + Hi + 1) / 2;
+      Slope = (La - Lb) / (Pb - Pa);
+    }
+    for (int S = Lo + 1; S < Hi; ++S)
+      if (La - Slope * (TypicalLogDrop(S) - Pa) < Goal) return S;
+    return Hi;
+  };
+  // First round: with the unreduced size known, the strengths at which a typical photo and one
+  // whose size falls slower (as a dense one's does) would fit, so that the two mostly enclose
+  // the answer; else the weakest strength and one that takes a typical photo down by a fifth.
+  constexpr int kFirstGuess = 20;
+  constexpr double kSlowDrop = 0.7;
+  if (Sizes.contains(0)) {
+    const int Typical = std::clamp(Predict(Sizes.find(0), Sizes.end()), MinStrength, kMaxReduceStrength);
+    const int Slow = std::clamp(Predict(Sizes.find(0), Sizes.end(), kSlowDrop), Typical + 1, kMaxReduceStrength);
+    Evaluate({std::min(Typical, Slow - 1), Slow});
+  } else {
+    Evaluate({MinStrength, std::min(std::max(MinStrength + 1, kFirstGuess), kMaxReduceStrength)});
+  }
+  Update();
   while (Hi - Lo > 1) {
     if (Hi - Lo <= 3) {
       std::vector<int> Open;
       for (int S = Lo + 1; S < Hi; ++S) Open.push_back(S);
       Evaluate(Open);
     } else {
-      // A straight line through two known points, the log of the size against the typical
-      // curve: the two around the goal, else the two strongest tried (both too large).
-      auto B = Probes.find(Hi);
-      auto A = Probes.find(Lo);
-      if (B == Probes.end() && A != Probes.begin()) {
+      // The two points around the goal, else the two strongest tried (both too large).
+      auto B = Sizes.find(Hi);
+      auto A = Sizes.find(Lo);
+      if (A == Sizes.end()) A = Sizes.begin();
+      if (B == Sizes.end() && A != Sizes.begin()) {
         B = A;
         --A;
       }
-      int Guess = (Lo + Hi + 1) / 2;
-      if (A != Probes.end() && B != Probes.end() && A != B) {
-        const double Pa = TypicalLogDrop(A->first), Pb = TypicalLogDrop(B->first);
-        const double La = std::log(static_cast<double>(A->second.Size)),
-                     Lb = std::log(static_cast<double>(B->second.Size));
-        if (Pb > Pa && Lb < La) {
-          const double Slope = (La - Lb) / (Pb - Pa);
-          Guess = Hi;
-          for (int S = Lo + 1; S < Hi; ++S)
-            if (La - Slope * (TypicalLogDrop(S) - Pa) < Goal) {
-              Guess = S;
-              break;
-            }
-        }
-      }
+      int Guess = Predict(A, B);
       // The guess and the step below it: when the line is right, this round ends the search.
       Guess = std::clamp(Guess, Lo + 2, Hi - 1);
       Evaluate({Guess - 1, Guess});

@@ -44,9 +44,13 @@ std::int64_t EstimateGzipSize(const std::vector<std::uint16_t>& Words, const std
 // When even kMaxReduceStrength does not fit, that strength comes back with Fits false and the
 // caller refuses the frame with the too-large message.
 //
+// UnreducedSize is the real gzip's size of Frame as it is, where the caller has it (0: not
+// known). Below the limit it means strength 0 without a search; otherwise the search skips
+// strength 0 and aims its first round where a typical photo of that size would fit, which
+// mostly ends it in one or two rounds instead of two to four.
+//
 // The caller compresses the result with the real gzip; should that still miss the limit, it
-// asks again with MinStrength = the returned Strength + 1. A caller whose gzip has already
-// found the unreduced frame too large starts at MinStrength 1.
+// asks again with MinStrength = the returned Strength + 1.
 // Raises std::invalid_argument when Frame does not hold Width × Height words.
 TReduction ReduceToFit(const std::vector<std::uint16_t>& Frame, int Width, int Height, std::int64_t PayloadLimit,
-                       const std::string& StoredName, int MinStrength = 0);
+                       const std::string& StoredName, int MinStrength = 0, std::int64_t UnreducedSize = 0);

@@ -78,9 +78,19 @@ TEST_P(RealPhoto, FitsTheSmallestCapacityAtThirtyEightDecibels) {
     EXPECT_TRUE(EstimateFits(Frame, R.Strength, Limit));
     EXPECT_FALSE(EstimateFits(Frame, R.Strength - 1, Limit)) << "a weaker strength fits: more reduced than needed";
   }
+  // The run hands on its gzip's size of the unreduced frame: the search then starts nearer
+  // the answer, and finds the same one.
+  const TReduction Told = ReduceToFit(Frame, kW, kH, Limit, kRawName, 0, Before);
+  if (Before < Limit) {
+    EXPECT_EQ(Told.Strength, 0);
+    EXPECT_EQ(Told.Rounds, 0);
+  } else {
+    EXPECT_EQ(Told.Strength, R.Strength);
+    EXPECT_EQ(Told.Words, R.Words);
+  }
   std::int64_t After = RealGzipSize(Dir, R.Words);
   for (int Retry = 0; After >= Limit && Retry < 3; ++Retry) {
-    R = ReduceToFit(Frame, kW, kH, Limit, kRawName, R.Strength + 1);
+    R = ReduceToFit(Frame, kW, kH, Limit, kRawName, R.Strength + 1, After);
     ASSERT_TRUE(R.Fits);
     After = RealGzipSize(Dir, R.Words);
   }
