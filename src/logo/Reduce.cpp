@@ -151,23 +151,30 @@ private:
 };
 
 std::int64_t RawDeflateSize(const std::vector<std::uint16_t>& Words) {
-  std::vector<std::uint8_t> Bytes(Words.size() * 2);
-  for (std::size_t I = 0; I < Words.size(); ++I) {
-    Bytes[2 * I] = static_cast<std::uint8_t>(Words[I] & 0xFF);
-    Bytes[2 * I + 1] = static_cast<std::uint8_t>(Words[I] >> 8);
-  }
   TDeflater Deflater;
   z_stream& S = *Deflater;
-  std::vector<std::uint8_t> Out(64 * 1024);
-  S.next_in = Bytes.data();
-  S.avail_in = static_cast<uInt>(Bytes.size());
+  // The words go in as little-endian bytes a block at a time, so a large frame is not copied
+  // whole; what comes out is only counted.
+  constexpr std::size_t kBlockWords = 32 * 1024;
+  std::vector<std::uint8_t> In(kBlockWords * 2), Out(64 * 1024);
+  std::size_t Next = 0;
   int Status = Z_OK;
-  while (Status == Z_OK) {
+  while (Status != Z_STREAM_END) {
+    if (S.avail_in == 0 && Next < Words.size()) {
+      const std::size_t Count = std::min(kBlockWords, Words.size() - Next);
+      for (std::size_t I = 0; I < Count; ++I) {
+        In[2 * I] = static_cast<std::uint8_t>(Words[Next + I] & 0xFF);
+        In[2 * I + 1] = static_cast<std::uint8_t>(Words[Next + I] >> 8);
+      }
+      Next += Count;
+      S.next_in = In.data();
+      S.avail_in = static_cast<uInt>(Count * 2);
+    }
     S.next_out = Out.data();
     S.avail_out = static_cast<uInt>(Out.size());
-    Status = deflate(&S, Z_FINISH);
+    Status = deflate(&S, Next == Words.size() ? Z_FINISH : Z_NO_FLUSH);
+    if (Status != Z_OK && Status != Z_STREAM_END && Status != Z_BUF_ERROR) throw std::bad_alloc();
   }
-  if (Status != Z_STREAM_END) throw std::bad_alloc();
   return static_cast<std::int64_t>(S.total_out);
 }
 
@@ -181,10 +188,6 @@ constexpr std::array<int, kMaxReduceStrength + 1> kTypicalLogDrop{
     8162, 8296, 8461, 8637, 8808, 8960, 9109, 9291, 9481, 9668, 9841, 10017, 10231, 10424};
 double TypicalLogDrop(int Strength) { return kTypicalLogDrop[static_cast<std::size_t>(Strength)] / 10000.0; }
 
-struct TProbe {
-  std::vector<std::uint16_t> Words;
-  std::int64_t Size = 0;
-};
 }  // namespace
 
 std::vector<std::uint16_t> ReduceFrame(const std::vector<std::uint16_t>& Frame, int Width, int Height, int Strength) {
@@ -213,7 +216,9 @@ TReduction ReduceToFit(const std::vector<std::uint16_t>& Frame, int Width, int H
   }
   if (UnreducedSize > 0) MinStrength = std::max(MinStrength, 1);
   const std::array<std::int64_t, 256> Bits = LiteralBits(Frame);
-  std::map<int, TProbe> Probes;
+  // The estimated sizes of the strengths tried; only the chosen one's words are kept, made
+  // again at the end, so that a large frame is held a few times at most.
+  std::map<int, std::int64_t> Probes;
   // The sizes the search steers by: the probes', and the unreduced frame's when the caller
   // knows it (its gzip's size, which fits no more than the estimate would).
   std::map<int, std::int64_t> Sizes;
@@ -221,18 +226,19 @@ TReduction ReduceToFit(const std::vector<std::uint16_t>& Frame, int Width, int H
   int Rounds = 0;
   auto Fits = [&](int Strength) {
     const std::int64_t Room = Strength == 0 ? PayloadLimit : PayloadLimit - kReduceEstimateMargin;
-    return Probes.at(Strength).Size < Room;
+    return Probes.at(Strength) < Room;
   };
   // Up to two strengths at a time, one on a thread of its own.
   auto Evaluate = [&](std::vector<int> Strengths) {
     std::sort(Strengths.begin(), Strengths.end());
     Strengths.erase(std::unique(Strengths.begin(), Strengths.end()), Strengths.end());
     std::erase_if(Strengths, [&](int S) { return Probes.contains(S); });
-    std::vector<TProbe> Results(Strengths.size());
+    std::vector<std::int64_t> Results(Strengths.size());
     auto Run = [&](std::size_t K) {
       const int S = Strengths[K];
-      Results[K].Words = S == 0 ? Frame : Reduce(Frame, Width, Bits, kSettings[static_cast<std::size_t>(S)]);
-      Results[K].Size = EstimateGzipSize(Results[K].Words, StoredName);
+      Results[K] =
+          S == 0 ? EstimateGzipSize(Frame, StoredName)
+                 : EstimateGzipSize(Reduce(Frame, Width, Bits, kSettings[static_cast<std::size_t>(S)]), StoredName);
     };
     if (Strengths.size() == 2) {
       std::exception_ptr Failure;
@@ -255,8 +261,8 @@ TReduction ReduceToFit(const std::vector<std::uint16_t>& Frame, int Width, int H
       for (std::size_t K = 0; K < Strengths.size(); ++K) Run(K);
     }
     for (std::size_t K = 0; K < Strengths.size(); ++K) {
-      Sizes[Strengths[K]] = Results[K].Size;
-      Probes[Strengths[K]] = std::move(Results[K]);
+      Sizes[Strengths[K]] = Results[K];
+      Probes[Strengths[K]] = Results[K];
     }
     if (!Strengths.empty()) ++Rounds;
   };
@@ -328,11 +334,15 @@ TReduction ReduceToFit(const std::vector<std::uint16_t>& Frame, int Width, int H
   const bool Found = Hi <= kMaxReduceStrength;
   Result.Strength = Found ? Hi : kMaxReduceStrength;
   if (!Probes.contains(Result.Strength)) Evaluate({Result.Strength});
-  TProbe& Chosen = Probes.at(Result.Strength);
   Result.Fits = Found;
   Result.Rounds = Rounds;
-  Result.EstimatedSize = Chosen.Size;
-  Result.Psnr = Result.Strength == 0 ? std::numeric_limits<double>::infinity() : FramePsnr(Frame, Chosen.Words);
-  Result.Words = std::move(Chosen.Words);
+  Result.EstimatedSize = Probes.at(Result.Strength);
+  if (Result.Strength == 0) {
+    Result.Words = Frame;
+    Result.Psnr = std::numeric_limits<double>::infinity();
+  } else {
+    Result.Words = Reduce(Frame, Width, Bits, kSettings[static_cast<std::size_t>(Result.Strength)]);
+    Result.Psnr = FramePsnr(Frame, Result.Words);
+  }
   return Result;
 }
