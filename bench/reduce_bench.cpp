@@ -159,5 +159,28 @@ int main(int Argc, char** Argv) {
     }
   }
   std::printf("worst search / gzip ratio: %.2f\n", WorstRatio);
+
+  // The method's quality on every photo, the ones that fit 128K included: each taken down to
+  // four fifths of its size, as a limit that small would ask.
+  std::printf("\nevery photo to 80 %% of its size\n%-40s %4s %8s %8s %8s %4s %7s\n", "photo", "zoom", "before", "limit",
+              "after", "str", "PSNR");
+  for (const std::string& Name : Names) {
+    for (const int Zoom : {1, 2}) {
+      const TBytes Rgb = LoadRealPhoto(Name, Zoom);
+      if (Rgb.empty()) break;
+      const std::vector<std::uint16_t> Frame = FrameOfRgb(Rgb);
+      TTempDir Dir;
+      const std::int64_t Before = RealGzip(Dir, Frame, 1).first;
+      const std::int64_t Goal = Before * 4 / 5;
+      TReduction R = ReduceToFit(Frame, kW, kH, Goal, kRawName, 0, Before);
+      std::int64_t After = RealGzip(Dir, R.Words, 1).first;
+      while (R.Fits && After >= Goal) {
+        R = ReduceToFit(Frame, kW, kH, Goal, kRawName, R.Strength + 1, After);
+        After = RealGzip(Dir, R.Words, 1).first;
+      }
+      std::printf("%-40s %4d %8lld %8lld %8lld %4d %7.2f\n", Name.c_str(), Zoom, static_cast<long long>(Before),
+                  static_cast<long long>(Goal), static_cast<long long>(After), R.Strength, FramePsnr(Frame, R.Words));
+    }
+  }
   return 0;
 }
