@@ -13,6 +13,7 @@ packages=(
   xvfb xdotool xclip x11-utils imagemagick
   libcli11-dev  # u830pack's command line (header-only; the Windows build includes it too)
   libjpeg-turbo-progs  # djpeg: the reference decode of the Windows real-window test
+  lomiri-wallpapers-16.04  # camera photos for the tests and benchmark of "make it fit"
   python3
   clang-14 libclang-rt-14-dev llvm-14  # the fuzz preset: libFuzzer, and llvm-symbolizer for its reports
   gcc-arm-linux-gnueabi binutils-arm-linux-gnueabi
