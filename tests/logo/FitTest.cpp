@@ -358,6 +358,37 @@ TEST_F(RunStep, AsIsIgnoresTheTurnAndFittedFollowsExif) {
   for (int Y = 0; Y < kFrameHeight; ++Y) ASSERT_EQ(std::memcmp(Plain.ScanLine(Y), PlainWant.ScanLine(Y), 320 * 3), 0);
 }
 
+class ExifFromTheFile : public testing::TestWithParam<int> {
+protected:
+  TTempDir Dir;
+};
+
+// The whole way from a camera's file: the orientation in its EXIF segment turns the decoded
+// picture as a viewer would show it, pixel for pixel.
+TEST_P(ExifFromTheFile, TurnsTheDecodedPicture) {
+  const int Orientation = GetParam();
+  const bool Across = Orientation >= 5;
+  const int Width = Across ? kFrameHeight : kFrameWidth, Height = Across ? kFrameWidth : kFrameHeight;
+  const std::string File = Dir.Path() + "/p.jpg";
+  WriteBytes(File, WithExifOrientation(EncodeJpeg(Width, Height, PhotoLikeRgb(Width, Height, 3), TJpegKind::Baseline),
+                                       Orientation, Orientation % 2 == 0));
+  TJPEGImage Jpeg;
+  Jpeg.LoadFromFile(File);
+  TImage Stored = Blank(Width, Height);
+  for (int Y = 0; Y < Height; ++Y)
+    for (int X = 0; X < Width; ++X) {
+      const std::uint8_t* P = Jpeg.Pixels().Bits + Y * Jpeg.Pixels().Stride + X * 3;
+      Stored.At(X, Y) = {P[0], P[1], P[2]};
+    }
+  TBitmap Work;
+  PictureIntoWorkBitmap(Work, Jpeg, File, Options(TFitMode::Cover));
+  const TImage Frame = FrameOf(Work), Want = Displayed(Stored, Orientation);
+  for (int Y = 0; Y < kFrameHeight; ++Y)
+    for (int X = 0; X < kFrameWidth; ++X) ASSERT_EQ(Frame.At(X, Y), Want.At(X, Y)) << X << "," << Y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, ExifFromTheFile, testing::Range(1, 9));
+
 struct TKindCase {
   const char* Path;
   TGraphicKind AsIs, Fitted;
