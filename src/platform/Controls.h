@@ -175,6 +175,3 @@ public:
 // The toolkit's own picture Name ("ARROW": the generate buttons' glyph, 32 × 16, two images)
 // as a bitmap. Raises EResNotFound when the toolkit has none of that name.
 std::unique_ptr<TBitmap> LoadToolkitBitmap(const std::string& Name);
-
-// Sets the tab order of the focusable controls, first to last (the form's SetTabOrder).
-void SetTabOrder(const std::vector<TControl*>& Controls);

@@ -2,7 +2,7 @@
 // backend shows the platform's own otherwise.
 #include "Dialogs.h"
 
-#include "FormsBackend.h"
+#include "DialogsBackend.h"
 
 #include <memory>
 
@@ -22,6 +22,10 @@ int MessageBoxA(TWindowHandle Owner, const std::string& Text, const std::string&
     return IDOK;
   }
   return BackendMessageBox(Owner, Text, Caption, Type);
+}
+
+void TApplication::ShowException(const std::exception& E) {
+  MessageBoxA(nullptr, E.what(), Title, MB_OK | MB_ICONSTOP);
 }
 
 void ShowMessage(const std::string& Text) { MessageBoxA(nullptr, Text, Application->Title, MB_OK); }

@@ -1,6 +1,7 @@
 #pragma once
 // Message boxes, the open-picture dialog and the shell's opener, plus the one seam through
-// which tests answer the dialogs and read the boxes. The program never sets the seam.
+// which tests answer the dialogs, read the boxes and make the windows' creation fail. The
+// program never sets the seam.
 #include "Forms.h"
 
 #include <functional>
@@ -56,6 +57,9 @@ struct Hooks {
   std::function<std::optional<std::string>(const TOpenPictureDialog&)> OpenDialog;
   std::function<void(const MessageBoxRecord&)> MessageBox;
   std::function<void(const std::string& File)> ShellExecute;
+  // Nonzero: no window of the toolkit (a form's, a control's) is created; the creation fails
+  // as the system fails it, with this as the system's error code (GetLastError, errno).
+  int WindowCreationError = 0;
 };
 // Installs Hooks until the returned guard ends.
 class Scope {

@@ -66,6 +66,11 @@ public:
   }
   // Shows the main window and runs the message loop until it closes; returns the exit code.
   int Run();
+  // The program's start: Start (Initialize, CreateForm…), then Run. When Start fails (the
+  // main window cannot be created, say) the failure is shown in an error box, as
+  // ShowException shows it, and the result is kStartFailed instead of Run's.
+  static constexpr int kStartFailed = 1;
+  int Execute(const std::function<void()>& Start);
   // Handles the messages that wait, then returns: what the running loop would do now.
   void ProcessMessages();
 
@@ -122,8 +127,6 @@ public:
   void Show();
   void Close();
   bool Visible() const;
-  // Paints the whole window now, controls included.
-  void Repaint();
 
   // The focusable controls in the order Tab visits them, first to last: the order is kept
   // here, the toolkit applies it.

@@ -5,7 +5,7 @@
 #include "Controls.h"
 #include "Graphics.h"
 
-#include <windows.h>
+#include "WinApi.h"
 #include <commctrl.h>
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "BmpMaker.h"
 #include "Exceptions.h"
+#include "GraphicFormats.h"
 #include "Graphics.h"
 #include "Jpeg.h"
 #include "JpegMaker.h"

@@ -1,10 +1,12 @@
+// The form over Qt Widgets: a top-level widget per form, its controls as child widgets.
 #include "Forms.h"
 
 #include "Controls.h"
-#include "Dialogs.h"  // the MB_ flags
+#include "Dialogs.h"
+#include "Exceptions.h"
 #include "FormsBackend.h"
+#include "QtConvert.h"
 #include "QtSupport.h"
-#include "SysUtils.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,45 +34,12 @@ struct TForm::TImpl {
   std::unique_ptr<TFormWidget> Widget;
 };
 
-namespace {
-int ArgC = 1;
-char ArgV0[] = "u830logo";
-char* ArgV[] = {ArgV0, nullptr};
-}  // namespace
-
-TApplication::TApplication() : FImpl(std::make_unique<TImpl>()) {
-  ExeName = ApplicationExeName();
-  Title = DefaultApplicationTitle(ExeName);
-  Application = this;
-}
-
-TApplication::~TApplication() {
-  while (!FForms.empty()) FForms.pop_back();  // the main window last
-  FImpl->App.reset();
-  if (Application == this) Application = nullptr;
-}
-
-void TApplication::Initialize() {
-  if (!QApplication::instance()) FImpl->App = std::make_unique<QApplication>(ArgC, ArgV);
-  // The window's fonts name the Windows Song face; any installed Song or Ming face stands in.
-  QFont::insertSubstitutions(QStringLiteral("宋体"),
-                             {QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL SungtiL GB"),
-                              QStringLiteral("Noto Serif CJK SC"), QStringLiteral("WenQuanYi Zen Hei")});
-  QApplication::setApplicationName(QString::fromStdString(Title));
-}
-
-int TApplication::Run() {
-  if (FForms.empty()) return 0;
-  FForms.front()->Show();
-  QApplication::exec();
-  return 0;
-}
-
-void TApplication::ProcessMessages() { QApplication::processEvents(); }
-
 QWidget* QtWindow(const TForm& Form) { return Form.Impl()->Widget.get(); }
 
 TForm::TForm() : TComponent(nullptr), FImpl(std::make_unique<TImpl>()) {
+  // Qt cannot fail to make a widget; the test seam stands for a system that could not.
+  if (const Seam::Hooks* Hooks = Seam::Current(); Hooks && Hooks->WindowCreationError)
+    throw Exception("Cannot create the window. " + SysErrorMessage(Hooks->WindowCreationError));
   FImpl->Widget = std::make_unique<TFormWidget>(this);
   FImpl->Widget->setAttribute(Qt::WA_DeleteOnClose, false);
 }
@@ -132,7 +101,6 @@ int TForm::FontHeight() const { return FImpl->Widget->font().pixelSize(); }
 void TForm::Show() { FImpl->Widget->show(); }
 void TForm::Close() { FImpl->Widget->close(); }
 bool TForm::Visible() const { return FImpl->Widget->isVisible(); }
-void TForm::Repaint() { FImpl->Widget->repaint(); }
 
 void BackendApplyTabOrder(TForm&, const std::vector<TControl*>& Order) {
   for (std::size_t I = 1; I < Order.size(); ++I) QWidget::setTabOrder(QtWidget(*Order[I - 1]), QtWidget(*Order[I]));
