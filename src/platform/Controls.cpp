@@ -33,6 +33,11 @@ void TPicture::Assign(const TGraphic& Source) {
   if (OnChange) OnChange();
 }
 
+void TPicture::Clear() {
+  FGraphic.reset();
+  if (OnChange) OnChange();
+}
+
 TControl* TForm::ControlOf(const void* Native) const {
   if (!Native) return nullptr;
   for (int I = 0; I < ComponentCount(); ++I)

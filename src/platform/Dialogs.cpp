@@ -39,6 +39,16 @@ int ShellExecuteA(TWindowHandle Owner, const char* Operation, const std::string&
   return BackendShellExecute(Owner, Operation, File, Parameters, Directory, ShowCmd);
 }
 
+bool TColorDialog::Execute() {
+  if (Seam::Current() && Seam::Current()->ColorDialog) {
+    const std::optional<TColor> Chosen = Seam::Current()->ColorDialog(*this);
+    if (!Chosen) return false;
+    Color = *Chosen;
+    return true;
+  }
+  return BackendColorDialog(*this, FOwner);
+}
+
 bool TOpenPictureDialog::Execute() {
   if (Seam::Current() && Seam::Current()->OpenDialog) {
     const std::optional<std::string> Chosen = Seam::Current()->OpenDialog(*this);

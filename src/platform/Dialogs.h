@@ -44,6 +44,19 @@ private:
   TForm* FOwner;
 };
 
+// The system's colour dialog, owned by the form it is made with; it opens over that form's
+// window.
+class TColorDialog : public TComponent {
+public:
+  explicit TColorDialog(TForm* Owner) : TComponent(Owner), FOwner(Owner) {}
+  TColor Color = 0x000000;  // clBlack
+  // Opens the dialog at Color; true only when the user chose a colour, which Color then holds.
+  bool Execute();
+
+private:
+  TForm* FOwner;
+};
+
 // Test seam: answers dialogs and records boxes and shell calls instead of showing them.
 namespace Seam {
 struct MessageBoxRecord {
@@ -55,6 +68,8 @@ struct MessageBoxRecord {
 struct Hooks {
   // Return the file to choose, or nullopt to cancel.
   std::function<std::optional<std::string>(const TOpenPictureDialog&)> OpenDialog;
+  // Return the colour to choose, or nullopt to cancel.
+  std::function<std::optional<TColor>(const TColorDialog&)> ColorDialog;
   std::function<void(const MessageBoxRecord&)> MessageBox;
   std::function<void(const std::string& File)> ShellExecute;
   // Nonzero: no window of the toolkit (a form's, a control's) is created; the creation fails

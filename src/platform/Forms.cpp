@@ -76,6 +76,10 @@ void TForm::DoClose() {
   if (OnClose) Application->Guard([&] { OnClose(this, Action); });
 }
 
+void TForm::DoDropFiles(const std::vector<std::string>& Paths) {
+  if (OnDropFiles) Application->Guard([&] { OnDropFiles(this, Paths); });
+}
+
 void TForm::SetTabOrder(const std::vector<TControl*>& Controls) {
   FTabOrder = Controls;
   BackendApplyTabOrder(*this, Controls);

@@ -29,6 +29,8 @@ int TControl::Width() const { return FImpl->Widget->width(); }
 int TControl::Height() const { return FImpl->Widget->height(); }
 bool TControl::Visible() const { return !FImpl->Widget->isHidden(); }
 void TControl::SetVisible(bool Visible) { FImpl->Widget->setVisible(Visible); }
+void TControl::SetEnabled(bool Enabled) { FImpl->Widget->setEnabled(Enabled); }
+bool TControl::Enabled() const { return FImpl->Widget->isEnabled(); }
 void* TControl::Native() const { return FImpl->Widget; }
 
 void TControl::SetFont(const TFontSpec& Font) {

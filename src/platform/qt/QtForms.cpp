@@ -10,11 +10,25 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QWidget>
+
+namespace {
+std::vector<std::string> LocalFiles(const QMimeData* Data) {
+  std::vector<std::string> Paths;
+  if (!Data || !Data->hasUrls()) return Paths;
+  for (const QUrl& Url : Data->urls())
+    if (Url.isLocalFile()) Paths.push_back(Url.toLocalFile().toStdString());
+  return Paths;
+}
+}  // namespace
 
 class TFormWidget : public QWidget {
 public:
@@ -24,6 +38,16 @@ protected:
   void closeEvent(QCloseEvent* Event) override {
     FForm->DoClose();
     QWidget::closeEvent(Event);
+  }
+  // Files from the desktop: a drag of local files is taken, anything else refused.
+  void dragEnterEvent(QDragEnterEvent* Event) override {
+    if (!LocalFiles(Event->mimeData()).empty()) Event->acceptProposedAction();
+  }
+  void dropEvent(QDropEvent* Event) override {
+    const std::vector<std::string> Paths = LocalFiles(Event->mimeData());
+    if (Paths.empty()) return;
+    Event->acceptProposedAction();
+    FForm->DoDropFiles(Paths);
   }
 
 private:
@@ -98,6 +122,9 @@ void TForm::SetFont(const std::string& Family, int PixelHeight) {
 std::string TForm::FontName() const { return FImpl->Widget->font().family().toStdString(); }
 int TForm::FontHeight() const { return FImpl->Widget->font().pixelSize(); }
 
+void TForm::SetAcceptDroppedFiles(bool Accept) { FImpl->Widget->setAcceptDrops(Accept); }
+bool TForm::AcceptsDroppedFiles() const { return FImpl->Widget->acceptDrops(); }
+
 void TForm::Show() { FImpl->Widget->show(); }
 void TForm::Close() { FImpl->Widget->close(); }
 bool TForm::Visible() const { return FImpl->Widget->isVisible(); }
@@ -134,12 +161,13 @@ TControl* TForm::ActiveControl() const { return ControlOf(QApplication::focusWid
 void TForm::PressKey(TKey Key, bool Shift) {
   QWidget* Target = QApplication::focusWidget();
   if (!Target) Target = FImpl->Widget.get();
-  const int QtKey = Key == vkTab     ? (Shift ? Qt::Key_Backtab : Qt::Key_Tab)
-                    : Key == vkSpace ? Qt::Key_Space
-                    : Key == vkLeft  ? Qt::Key_Left
-                    : Key == vkUp    ? Qt::Key_Up
-                    : Key == vkRight ? Qt::Key_Right
-                                     : Qt::Key_Down;
+  const int QtKey = Key == vkTab      ? (Shift ? Qt::Key_Backtab : Qt::Key_Tab)
+                    : Key == vkReturn ? Qt::Key_Return
+                    : Key == vkSpace  ? Qt::Key_Space
+                    : Key == vkLeft   ? Qt::Key_Left
+                    : Key == vkUp     ? Qt::Key_Up
+                    : Key == vkRight  ? Qt::Key_Right
+                                      : Qt::Key_Down;
   const Qt::KeyboardModifiers Modifiers = Shift ? Qt::ShiftModifier : Qt::NoModifier;
   const QString Text = Key == vkSpace ? QStringLiteral(" ") : QString();
   QKeyEvent Press(QEvent::KeyPress, QtKey, Modifiers, Text);

@@ -66,8 +66,8 @@ private:
 };
 }  // namespace
 
-TRadioButton::TRadioButton(TForm* Owner)
-    : TControl(Owner, std::make_unique<TImpl>(new GroupRadioButton(QtWindow(*Owner)))) {
+TRadioButton::TRadioButton(TForm* Owner, TGroupBox* Parent)
+    : TControl(Owner, std::make_unique<TImpl>(new GroupRadioButton(QtParent(*Owner, Parent)))) {
   QtWidget(*this)->setFocusPolicy(Qt::ClickFocus);  // a tab stop once checked
 }
 

@@ -24,6 +24,9 @@ struct TControl::TImpl {
   std::unique_ptr<QWidget> Owned;  // Widget
 };
 
+// The widget a control made with Parent lies in: Parent's, or the form's window.
+QWidget* QtParent(const TForm& Owner, const TGroupBox* Parent);
+
 // The form's window and the control's widget.
 QWidget* QtWindow(const TForm& Form);
 QWidget* QtWidget(const TControl& Control);

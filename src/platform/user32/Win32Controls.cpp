@@ -49,10 +49,10 @@ RECT ClientBounds(const TControl::TImpl& C) {
 }  // namespace
 
 std::unique_ptr<TControl::TImpl> MakeControlImpl(TForm* Owner, TControlKind Kind, const wchar_t* Class, DWORD Style,
-                                                 DWORD ExStyle) {
+                                                 DWORD ExStyle, TGroupBox* Parent) {
   auto Impl = std::make_unique<TControl::TImpl>();
   Impl->Kind = Kind;
-  Impl->Parent = Owner->Impl()->Window.Get();
+  Impl->Parent = Parent ? Parent->Impl()->Handle() : Owner->Impl()->Window.Get();
   if (Class) {
     Impl->Window.Reset(CreateToolkitWindow(ExStyle, Class, WS_CHILD | WS_VISIBLE | Style, 0, 0, 0, 0, Impl->Parent,
                                            "Cannot create a control of the window"));
@@ -69,7 +69,8 @@ void InvalidateImage(TControl& Image) {
 }
 
 TControl* ControlOfWindow(HWND Window) {
-  if (!Window || !GetParent(Window) || !FormOfWindow(GetParent(Window))) return nullptr;
+  // A control's window lies in its form's, or in a group box there.
+  if (!Window || !GetParent(Window) || !FormOfWindow(GetAncestor(Window, GA_ROOT))) return nullptr;
   return reinterpret_cast<TControl*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
 }
 
@@ -115,6 +116,11 @@ void TControl::SetVisible(bool Visible) {
   FImpl->Shown = Visible;
   InvalidateImage(*this);
 }
+
+void TControl::SetEnabled(bool Enabled) {
+  if (FImpl->Handle()) EnableWindow(FImpl->Handle(), Enabled);
+}
+bool TControl::Enabled() const { return !FImpl->Handle() || IsWindowEnabled(FImpl->Handle()); }
 
 void* TControl::Native() const { return FImpl->Handle(); }
 
@@ -170,7 +176,8 @@ void TControl::SetFocus() {
 }
 
 void TControl::Click() {
-  if (!FImpl->Handle()) return;
+  // A disabled window takes no mouse input: the click goes nowhere, as the user's would.
+  if (!FImpl->Handle() || !IsWindowEnabled(FImpl->Handle())) return;
   switch (FImpl->Kind) {
     case TControlKind::BitBtn:
     case TControlKind::Button:

@@ -78,6 +78,7 @@ LRESULT FormMessage(TForm& Form, HWND Window, UINT Message, WPARAM W, LPARAM L) 
         if (Target) SetFocus(Target);
       }
       return 0;
+    case WM_DROPFILES: Form.DoDropFiles(DroppedFiles(reinterpret_cast<HDROP>(W))); return 0;
     case WM_CLOSE:
       Form.DoClose();
       ShowWindow(Window, SW_HIDE);
@@ -250,10 +251,19 @@ void BackendApplyTabOrder(TForm& Form, const std::vector<TControl*>& Order) {
   (void)Form;
 }
 
+namespace {
+// The controls in Parent's child windows, in their order, a group box's own ones at its place.
+void AddFocusable(HWND Parent, std::vector<TControl*>& Chain) {
+  for (HWND W = GetWindow(Parent, GW_CHILD); W; W = GetWindow(W, GW_HWNDNEXT)) {
+    if (TControl* C = ControlOfWindow(W); C && C->CanFocus()) Chain.push_back(C);
+    if (GetWindowLongPtrW(W, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) AddFocusable(W, Chain);
+  }
+}
+}  // namespace
+
 std::vector<TControl*> TForm::FocusChain() const {
   std::vector<TControl*> Chain;
-  for (HWND W = GetWindow(FImpl->Window.Get(), GW_CHILD); W; W = GetWindow(W, GW_HWNDNEXT))
-    if (TControl* C = ControlOfWindow(W); C && C->CanFocus()) Chain.push_back(C);
+  AddFocusable(FImpl->Window.Get(), Chain);
   return Chain;
 }
 

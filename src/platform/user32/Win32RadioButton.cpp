@@ -1,4 +1,4 @@
-// Radio buttons, kept as one group per parent by us: one checked, and it alone a tab stop; the
+// Radio buttons, kept as one group per parent window by us: one checked, and it alone a tab stop; the
 // arrows move within the group in the tab order, round, past the other controls between them.
 #include "Win32Toolkit.h"
 
@@ -8,19 +8,24 @@
 #include <vector>
 
 namespace {
-std::vector<TRadioButton*> RadiosOf(TForm& Form) {
+// The radio buttons of One's group: those of its form with the same parent window.
+std::vector<TRadioButton*> RadiosOf(TRadioButton& One) {
   std::vector<TRadioButton*> Radios;
+  TForm& Form = *One.Form();
   for (int I = 0; I < Form.ComponentCount(); ++I)
-    if (auto* R = dynamic_cast<TRadioButton*>(Form.Components(I))) Radios.push_back(R);
+    if (auto* R = dynamic_cast<TRadioButton*>(Form.Components(I)); R && R->Impl()->Parent == One.Impl()->Parent)
+      Radios.push_back(R);
   return Radios;
 }
 
 // The radio buttons of the form that can take focus, in the tab order from Start on.
 std::vector<TRadioButton*> GroupFrom(TRadioButton& Start) {
   std::vector<TRadioButton*> Order;
+  const std::vector<TRadioButton*> Radios = RadiosOf(Start);
   for (TControl* C : Start.Form()->TabOrder())
-    if (auto* R = dynamic_cast<TRadioButton*>(C)) Order.push_back(R);
-  for (TRadioButton* R : RadiosOf(*Start.Form()))
+    if (auto* R = dynamic_cast<TRadioButton*>(C); R && std::find(Radios.begin(), Radios.end(), R) != Radios.end())
+      Order.push_back(R);
+  for (TRadioButton* R : Radios)
     if (std::find(Order.begin(), Order.end(), R) == Order.end()) Order.push_back(R);
   const auto Here = std::find(Order.begin(), Order.end(), &Start);
   if (Here == Order.end()) return {&Start};
@@ -34,7 +39,7 @@ std::vector<TRadioButton*> GroupFrom(TRadioButton& Start) {
 
 // Unchecks the form's other radio buttons and gives the checked one the group's tab stop.
 void CheckRadio(TRadioButton& Checked) {
-  for (TRadioButton* R : RadiosOf(*Checked.Form())) {
+  for (TRadioButton* R : RadiosOf(Checked)) {
     HWND W = R->Impl()->Handle();
     if (R != &Checked) SendMessageW(W, BM_SETCHECK, BST_UNCHECKED, 0);
     LONG_PTR Style = GetWindowLongPtrW(W, GWL_STYLE);
@@ -44,8 +49,8 @@ void CheckRadio(TRadioButton& Checked) {
 }
 }  // namespace
 
-TRadioButton::TRadioButton(TForm* Owner)
-    : TControl(Owner, MakeControlImpl(Owner, TControlKind::Radio, L"BUTTON", BS_RADIOBUTTON)) {
+TRadioButton::TRadioButton(TForm* Owner, TGroupBox* Parent)
+    : TControl(Owner, MakeControlImpl(Owner, TControlKind::Radio, L"BUTTON", BS_RADIOBUTTON, 0, Parent)) {
   Impl()->OnCommand = [this](WORD Code) {
     if (Code == BN_CLICKED) SetChecked(true);
   };

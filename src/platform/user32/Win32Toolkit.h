@@ -11,9 +11,12 @@
 #include "WinHandles.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 struct TApplication::TImpl {
   bool Running = false;     // inside Run's message loop
@@ -90,11 +93,14 @@ HWND CreateToolkitWindow(DWORD ExStyle, const wchar_t* Class, DWORD Style, int X
 // painted again.
 void InvalidateImage(TControl& Image);
 void PaintImages(TForm& Form, HDC Dc, const RECT& Update);
-// Makes the control's native half: a child window of Class in the form's window (Class null:
+// Makes the control's native half: a child window of Class in the form's window or Parent's
+// (Class null:
 // none, an image), in the form's font. Raises Exception with the system's reason when the
 // window cannot be created.
 std::unique_ptr<TControl::TImpl> MakeControlImpl(TForm* Owner, TControlKind Kind, const wchar_t* Class, DWORD Style,
-                                                 DWORD ExStyle = 0);
+                                                 DWORD ExStyle = 0, TGroupBox* Parent = nullptr);
+// The files of a WM_DROPFILES message, as our paths; the drop's memory is given back.
+std::vector<std::string> DroppedFiles(HDROP Drop);
 // The colours a control draws with on the form (WM_CTLCOLOR…): its font colour and the form's
 // background.
 LRESULT ControlColours(TForm& Form, HDC Dc, HWND ControlWindow);
