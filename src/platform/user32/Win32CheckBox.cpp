@@ -4,7 +4,8 @@
 #include "Win32Captions.h"
 
 TCheckBox::TCheckBox(TForm* Owner, TGroupBox* Parent)
-    : TControl(Owner, MakeControlImpl(Owner, TControlKind::CheckBox, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0, Parent)) {
+    : TControl(Owner,
+               MakeControlImpl(Owner, TControlKind::CheckBox, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0, Parent)) {
   Impl()->OnCommand = [this](WORD Code) {
     if (Code == BN_CLICKED) Fire(OnClick);
   };
