@@ -2,7 +2,10 @@
 
 int main() {
   TApplication App;
-  Application->Initialize();
-  Application->CreateForm(Form1);
-  return Application->Run();
+  // A main window that cannot be created is shown in an error box, and the program ends with
+  // TApplication::kStartFailed.
+  return App.Execute([] {
+    Application->Initialize();
+    Application->CreateForm(Form1);
+  });
 }

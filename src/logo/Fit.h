@@ -2,6 +2,7 @@
 // Fitting a picture of any size to the phone's screen (kFrameWidth × kFrameHeight): kept as it
 // is (the default, with the size warning), contained, covered or stretched, and turned or
 // mirrored as asked or as the picture's EXIF data says.
+#include "GraphicFormats.h"
 #include "Graphics.h"
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "PictureIntake.h"
 
+#include "GraphicFormats.h"
+
 TPictureKind PictureKindOf(std::string_view Path) {
   // The platform's registry of extensions decides, as it does for the dialog's preview.
   switch (GraphicKindOfFile(Path)) {

@@ -1,7 +1,7 @@
 #include "BmpReader.h"
 
 #include "Exceptions.h"
-#include "Graphics.h"
+#include "PictureSize.h"
 
 #include <bit>
 #include <cstring>

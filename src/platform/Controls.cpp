@@ -2,9 +2,10 @@
 // the toolkit. The backend defines the native half.
 #include "Controls.h"
 
+#include "ControlsBackend.h"
 #include "Exceptions.h"
 #include "FileNames.h"
-#include "FormsBackend.h"
+#include "GraphicFormats.h"
 #include "Graphics.h"
 
 void TControl::Fire(const TNotifyEvent& Event) {
@@ -32,6 +33,14 @@ void TPicture::Assign(const TGraphic& Source) {
   if (OnChange) OnChange();
 }
 
-void SetTabOrder(const std::vector<TControl*>& Controls) {
-  if (!Controls.empty()) Controls.front()->Form()->SetTabOrder(Controls);
+void TPicture::Clear() {
+  FGraphic.reset();
+  if (OnChange) OnChange();
+}
+
+TControl* TForm::ControlOf(const void* Native) const {
+  if (!Native) return nullptr;
+  for (int I = 0; I < ComponentCount(); ++I)
+    if (auto* C = dynamic_cast<TControl*>(Components(I)); C && C->Native() == Native) return C;
+  return nullptr;
 }

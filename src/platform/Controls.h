@@ -12,6 +12,7 @@
 
 class TBitmap;
 class TGraphic;
+class TGroupBox;
 
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clRed = 0x0000FF;
@@ -47,6 +48,9 @@ public:
   int Height() const;
   bool Visible() const;
   void SetVisible(bool Visible);
+  // Whether the control takes the mouse and the keyboard (read back from the toolkit).
+  void SetEnabled(bool Enabled);
+  bool Enabled() const;
   void SetFont(const TFontSpec& Font);
   // The font the control draws with: name, pixel height (negative) and style; its colour is
   // ShownFontColor's.
@@ -118,6 +122,8 @@ public:
   // Holds Source's picture in an object of Source's kind that shares its pixels: nothing is
   // decoded or copied.
   void Assign(const TGraphic& Source);
+  // Lets the picture go: the image control shows nothing.
+  void Clear();
   const TGraphic* Graphic() const { return FGraphic.get(); }
   std::function<void()> OnChange;
 
@@ -162,9 +168,21 @@ public:
   void DoClick() { Fire(OnClick); }
 };
 
+// A frame with a caption that holds the controls made with it as their Parent: their places
+// are in its client area, Tab walks through them, and its radio buttons are a group of their
+// own, apart from the form's.
+class TGroupBox : public TControl {
+public:
+  explicit TGroupBox(TForm* Owner);
+  void SetCaption(const std::string& Caption);
+  std::string Caption() const;
+};
+
+// The radio buttons of one parent (the form, or a group box) are one group: one checked, and
+// it alone a tab stop; the arrow keys move within the group.
 class TRadioButton : public TControl {
 public:
-  explicit TRadioButton(TForm* Owner);
+  explicit TRadioButton(TForm* Owner, TGroupBox* Parent = nullptr);
   void SetCaption(const std::string& Caption);
   std::string Caption() const;
   bool Checked() const;
@@ -172,9 +190,43 @@ public:
   void SetWordWrap(bool) {}  // the captions fit on one line
 };
 
+// A check box, a tab stop. OnClick follows each change the user makes (a click, Space);
+// SetChecked does not fire it.
+class TCheckBox : public TControl {
+public:
+  explicit TCheckBox(TForm* Owner, TGroupBox* Parent = nullptr);
+  void SetCaption(const std::string& Caption);
+  std::string Caption() const;
+  bool Checked() const;
+  void SetChecked(bool Checked);
+  TNotifyEvent OnClick;
+};
+
+// A drop-down list (the VCL's csDropDownList), a tab stop: one of Items is chosen, or none
+// (ItemIndex -1). OnChange follows each choice the user makes, with the mouse or the arrow
+// keys; SetItems and SetItemIndex do not fire it.
+class TComboBox : public TControl {
+public:
+  explicit TComboBox(TForm* Owner, TGroupBox* Parent = nullptr);
+  // Replaces the items; none is chosen afterwards.
+  void SetItems(const std::vector<std::string>& Items);
+  std::vector<std::string> Items() const;
+  int ItemIndex() const;
+  void SetItemIndex(int Index);
+  // The chosen item, "" for none.
+  std::string Text() const;
+  TNotifyEvent OnChange;
+};
+
+// A push button with a caption, a tab stop.
+class TButton : public TControl {
+public:
+  explicit TButton(TForm* Owner, TGroupBox* Parent = nullptr);
+  void SetCaption(const std::string& Caption);
+  std::string Caption() const;
+  TNotifyEvent OnClick;
+};
+
 // The toolkit's own picture Name ("ARROW": the generate buttons' glyph, 32 × 16, two images)
 // as a bitmap. Raises EResNotFound when the toolkit has none of that name.
 std::unique_ptr<TBitmap> LoadToolkitBitmap(const std::string& Name);
-
-// Sets the tab order of the focusable controls, first to last (the form's SetTabOrder).
-void SetTabOrder(const std::vector<TControl*>& Controls);

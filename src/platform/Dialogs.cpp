@@ -2,7 +2,7 @@
 // backend shows the platform's own otherwise.
 #include "Dialogs.h"
 
-#include "FormsBackend.h"
+#include "DialogsBackend.h"
 
 #include <memory>
 
@@ -24,6 +24,10 @@ int MessageBoxA(TWindowHandle Owner, const std::string& Text, const std::string&
   return BackendMessageBox(Owner, Text, Caption, Type);
 }
 
+void TApplication::ShowException(const std::exception& E) {
+  MessageBoxA(nullptr, E.what(), Title, MB_OK | MB_ICONSTOP);
+}
+
 void ShowMessage(const std::string& Text) { MessageBoxA(nullptr, Text, Application->Title, MB_OK); }
 
 int ShellExecuteA(TWindowHandle Owner, const char* Operation, const std::string& File, const char* Parameters,
@@ -33,6 +37,16 @@ int ShellExecuteA(TWindowHandle Owner, const char* Operation, const std::string&
     return 33;
   }
   return BackendShellExecute(Owner, Operation, File, Parameters, Directory, ShowCmd);
+}
+
+bool TColorDialog::Execute() {
+  if (Seam::Current() && Seam::Current()->ColorDialog) {
+    const std::optional<TColor> Chosen = Seam::Current()->ColorDialog(*this);
+    if (!Chosen) return false;
+    Color = *Chosen;
+    return true;
+  }
+  return BackendColorDialog(*this, FOwner);
 }
 
 bool TOpenPictureDialog::Execute() {

@@ -1,6 +1,7 @@
 #pragma once
 // Message boxes, the open-picture dialog and the shell's opener, plus the one seam through
-// which tests answer the dialogs and read the boxes. The program never sets the seam.
+// which tests answer the dialogs, read the boxes and make the windows' creation fail. The
+// program never sets the seam.
 #include "Forms.h"
 
 #include <functional>
@@ -43,6 +44,19 @@ private:
   TForm* FOwner;
 };
 
+// The system's colour dialog, owned by the form it is made with; it opens over that form's
+// window.
+class TColorDialog : public TComponent {
+public:
+  explicit TColorDialog(TForm* Owner) : TComponent(Owner), FOwner(Owner) {}
+  TColor Color = 0x000000;  // clBlack
+  // Opens the dialog at Color; true only when the user chose a colour, which Color then holds.
+  bool Execute();
+
+private:
+  TForm* FOwner;
+};
+
 // Test seam: answers dialogs and records boxes and shell calls instead of showing them.
 namespace Seam {
 struct MessageBoxRecord {
@@ -54,8 +68,13 @@ struct MessageBoxRecord {
 struct Hooks {
   // Return the file to choose, or nullopt to cancel.
   std::function<std::optional<std::string>(const TOpenPictureDialog&)> OpenDialog;
+  // Return the colour to choose, or nullopt to cancel.
+  std::function<std::optional<TColor>(const TColorDialog&)> ColorDialog;
   std::function<void(const MessageBoxRecord&)> MessageBox;
   std::function<void(const std::string& File)> ShellExecute;
+  // Nonzero: no window of the toolkit (a form's, a control's) is created; the creation fails
+  // as the system fails it, with this as the system's error code (GetLastError, errno).
+  int WindowCreationError = 0;
 };
 // Installs Hooks until the returned guard ends.
 class Scope {

@@ -1,9 +1,8 @@
-// The toolkit's shared half: ownership, the default exception handler, the tab order's
-// bookkeeping. The backend defines the rest of TApplication and TForm.
+// The toolkit's shared half: ownership, the guard of the event handlers, the tab order's
+// bookkeeping. The backend defines the rest of TApplication and TForm; the default exception
+// handler's box is Dialogs.cpp's.
 #include "Forms.h"
 
-#include "Controls.h"
-#include "Dialogs.h"
 #include "Exceptions.h"
 #include "FileNames.h"
 #include "FormsBackend.h"
@@ -45,8 +44,17 @@ void TApplication::Adopt(std::unique_ptr<TForm> Form) {
   Guard([Created] { Created->DoCreate(); });
 }
 
-void TApplication::ShowException(const std::exception& E) {
-  MessageBoxA(nullptr, E.what(), Title, MB_OK | MB_ICONSTOP);
+int TApplication::Execute(const std::function<void()>& Start) {
+  try {
+    Start();
+  } catch (const std::exception& E) {
+    ShowException(E);
+    return kStartFailed;
+  } catch (...) {
+    ShowException(Exception("Unknown exception"));
+    return kStartFailed;
+  }
+  return Run();
 }
 
 void TApplication::Guard(const std::function<void()>& Handler) {
@@ -68,14 +76,11 @@ void TForm::DoClose() {
   if (OnClose) Application->Guard([&] { OnClose(this, Action); });
 }
 
+void TForm::DoDropFiles(const std::vector<std::string>& Paths) {
+  if (OnDropFiles) Application->Guard([&] { OnDropFiles(this, Paths); });
+}
+
 void TForm::SetTabOrder(const std::vector<TControl*>& Controls) {
   FTabOrder = Controls;
   BackendApplyTabOrder(*this, Controls);
-}
-
-TControl* TForm::ControlOf(const void* Native) const {
-  if (!Native) return nullptr;
-  for (int I = 0; I < ComponentCount(); ++I)
-    if (auto* C = dynamic_cast<TControl*>(Components(I)); C && C->Native() == Native) return C;
-  return nullptr;
 }

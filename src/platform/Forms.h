@@ -19,6 +19,7 @@ public:
 };
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TDropFilesEvent = std::function<void(TObject* Sender, const std::vector<std::string>& Paths)>;
 
 // Ownership as the VCL has it: a component made with an owner is registered with it and freed
 // by it, the last made first, when the owner goes. A component freed earlier (or whose
@@ -66,6 +67,11 @@ public:
   }
   // Shows the main window and runs the message loop until it closes; returns the exit code.
   int Run();
+  // The program's start: Start (Initialize, CreateForm…), then Run. When Start fails (the
+  // main window cannot be created, say) the failure is shown in an error box, as
+  // ShowException shows it, and the result is kStartFailed instead of Run's.
+  static constexpr int kStartFailed = 1;
+  int Execute(const std::function<void()>& Start);
   // Handles the messages that wait, then returns: what the running loop would do now.
   void ProcessMessages();
 
@@ -93,7 +99,15 @@ enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 }
 using TColor = unsigned;  // 0x00BBGGRR
 
 // Keys as a test presses them on the focused control (the values of the Windows virtual keys).
-enum TKey : unsigned { vkTab = 0x09, vkSpace = 0x20, vkLeft = 0x25, vkUp = 0x26, vkRight = 0x27, vkDown = 0x28 };
+enum TKey : unsigned {
+  vkTab = 0x09,
+  vkReturn = 0x0D,
+  vkSpace = 0x20,
+  vkLeft = 0x25,
+  vkUp = 0x26,
+  vkRight = 0x27,
+  vkDown = 0x28
+};
 
 // The form owns the controls and dialogs made with it as their owner, and frees them before
 // its window. The queries read the window back from the toolkit, not from what was set.
@@ -122,8 +136,6 @@ public:
   void Show();
   void Close();
   bool Visible() const;
-  // Paints the whole window now, controls included.
-  void Repaint();
 
   // The focusable controls in the order Tab visits them, first to last: the order is kept
   // here, the toolkit applies it.
@@ -142,13 +154,22 @@ public:
   // A key pressed and released on the focused control, through the message loop's way.
   void PressKey(TKey Key, bool Shift = false);
 
+  // Files dropped on the window from the desktop: OnDropFiles gets their full paths (UTF-8,
+  // '/' between the parts) in the order the desktop gives them. The window takes drops while
+  // SetAcceptDroppedFiles(true) holds; AcceptsDroppedFiles reads the toolkit back.
+  void SetAcceptDroppedFiles(bool Accept);
+  bool AcceptsDroppedFiles() const;
+
   TNotifyEvent OnCreate;
   TCloseEvent OnClose;
+  TDropFilesEvent OnDropFiles;
 
   struct TImpl;
   TImpl* Impl() const { return FImpl.get(); }
-  // Called by the toolkit: the window is closing, or the controls of this form need a name.
+  // Called by the toolkit: the window is closing, files were dropped on it, or the controls
+  // of this form need a name.
   void DoClose();
+  void DoDropFiles(const std::vector<std::string>& Paths);
   TControl* ControlOf(const void* Native) const;
 
 protected:

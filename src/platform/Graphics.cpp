@@ -4,8 +4,6 @@
 #include "Classes.h"
 #include "Exceptions.h"
 #include "FileNames.h"
-#include "Jpeg.h"
-#include "Png.h"
 
 #include <algorithm>
 #include <cstring>
@@ -47,50 +45,7 @@ void ConvertRow(const std::uint8_t* In, TPixelLayout From, int Count, std::uint8
 }
 
 int LayoutBytes(TPixelLayout Layout) { return Layout == plBgrx32 ? 4 : 3; }
-
-struct TExtension {
-  std::string_view Name;  // upper case, dot included
-  TGraphicKind Kind;
-};
-// The one table of picture file extensions.
-constexpr TExtension kExtensions[] = {{".BMP", TGraphicKind::Bitmap}, {".JPG", TGraphicKind::Jpeg}};
-// The names a fitted picture may have besides.
-constexpr TExtension kMoreExtensions[] = {
-    {".JPEG", TGraphicKind::Jpeg}, {".JPE", TGraphicKind::Jpeg}, {".PNG", TGraphicKind::Png}};
 }  // namespace
-
-void CheckPictureSize(long long Width, long long Height) {
-  if (Width > kMaxPictureSide || Height > kMaxPictureSide)
-    throw EInvalidGraphic("图片尺寸太大（宽 " + std::to_string(Width) + "，高 " + std::to_string(Height) +
-                          "），最大为 8196 × 8196");
-}
-
-TGraphicKind GraphicKindOfFile(std::string_view FileName) {
-  const std::string Ext = UpperCase(ExtractFileExt(FileName));
-  for (const TExtension& E : kExtensions)
-    if (Ext == E.Name) return E.Kind;
-  return TGraphicKind::None;
-}
-
-TGraphicKind AnyPictureKindOfFile(std::string_view FileName) {
-  if (const TGraphicKind Kind = GraphicKindOfFile(FileName); Kind != TGraphicKind::None) return Kind;
-  const std::string Ext = UpperCase(ExtractFileExt(FileName));
-  for (const TExtension& E : kMoreExtensions)
-    if (Ext == E.Name) return E.Kind;
-  return TGraphicKind::None;
-}
-
-std::unique_ptr<TGraphic> NewGraphic(TGraphicKind Kind) {
-  switch (Kind) {
-    case TGraphicKind::Bitmap: return std::make_unique<TBitmap>();
-    case TGraphicKind::Jpeg: return std::make_unique<TJPEGImage>();
-    case TGraphicKind::Png: return std::make_unique<TPngImage>();
-    case TGraphicKind::None: break;
-  }
-  return nullptr;
-}
-
-std::unique_ptr<TGraphic> GraphicForFile(std::string_view FileName) { return NewGraphic(GraphicKindOfFile(FileName)); }
 
 void TCanvas::Draw(int X, int Y, const TGraphic& Graphic) {
   TBitmap& Target = FOwner;

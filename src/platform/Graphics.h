@@ -1,8 +1,11 @@
 #pragma once
 // Picture objects in the manner of the VCL: the abstract TGraphic, and TBitmap
-// with its own strict BMP reader (BmpReader.h). A TBitmap can also be a drawing target (the 24-bit working bitmap):
+// with its own strict BMP reader (BmpReader.h); which object reads which file is
+// GraphicFormats.h's. A TBitmap can also be a drawing target (the 24-bit working bitmap):
 // its rows are then blue, green, red bytes, the top row first. The pixels lie in plain memory
 // that clones share; a toolkit shows them from there (TGraphic::Pixels).
+#include "PictureSize.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,14 +13,6 @@
 #include <string_view>
 
 class TStream;
-
-// The longest side a picture may have: the row buffer of the frame writer holds this many
-// pixels. Larger pictures are refused from their header, before any large allocation.
-inline constexpr int kMaxPictureSide = 8196;
-
-// Raises EInvalidGraphic with the Chinese size message when a side is larger than
-// kMaxPictureSide.
-void CheckPictureSize(long long Width, long long Height);
 
 // How a picture's rows lie in memory: 3 bytes a pixel in blue, green, red or in red, green,
 // blue order, or 4 bytes a pixel in blue, green, red order and one unused byte.
@@ -58,21 +53,6 @@ public:
   // one side changes them), so a preview costs no second decode and no copy.
   virtual std::unique_ptr<TGraphic> Clone() const = 0;
 };
-
-// The registry of picture file extensions, as the VCL's TPicture keeps it: one table says which
-// picture object reads a file of which extension. ".bmp" is a TBitmap, ".jpg" a TJPEGImage,
-// compared after upper-casing a-z; nothing else (".jpeg", ".png", no extension) is taken.
-enum class TGraphicKind { None, Bitmap, Jpeg, Png };
-// The kind for FileName's extension (ExtractFileExt: from the '.' that is the last of '.', '/'
-// and ':'). Never Png.
-TGraphicKind GraphicKindOfFile(std::string_view FileName);
-// The wider table, for pictures that are fitted to the screen: the above, and ".jpeg" and
-// ".jpe" (TJPEGImage) and ".png" (TPngImage, Png.h), compared the same way.
-TGraphicKind AnyPictureKindOfFile(std::string_view FileName);
-// A new, empty picture object of the kind; nullptr for None.
-std::unique_ptr<TGraphic> NewGraphic(TGraphicKind Kind);
-// NewGraphic(GraphicKindOfFile(FileName)).
-std::unique_ptr<TGraphic> GraphicForFile(std::string_view FileName);
 
 enum TPixelFormat { pfDevice, pf24bit, pf32bit };
 

@@ -55,6 +55,10 @@ std::string Gunzip(const std::string& Member);
 bool ExternalZipTest(const fs::path& Package);
 std::string ExternalGunzip(const fs::path& Scratch, const std::string& Member);
 
+// The system's error code for "not enough memory", with which the test seam fails the
+// creation of a window.
+extern const int kNoRoomForAWindow;
+
 class WindowFixture : public testing::Test {
 protected:
   void SetUp() override;

@@ -1,6 +1,7 @@
 // The independent checks on Linux: Info-ZIP's unzip and GNU gzip.
 #include "AppTestSupport.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace {
@@ -19,3 +20,5 @@ std::string ExternalGunzip(const fs::path& Dir, const std::string& Member) {
   fs::remove(Dir / "member");
   return Raw;
 }
+
+const int kNoRoomForAWindow = ENOMEM;

@@ -1,12 +1,19 @@
 // What only Qt's widgets can tell: the glyph's icon, the widget going with its control, and
 // the preview as the window paints it.
 #include "AppTestSupport.h"
+#include "ToolkitControlsTest.h"
 
 #include "Controls.h"
 #include "Graphics.h"
 #include "QtSupport.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 #include <QIcon>
 #include <QImage>
 #include <QPointer>
@@ -100,4 +107,64 @@ TEST_P(QtPreviewTest, ShowsThePictureObjectsPixelsAsDecoded) {
 
 INSTANTIATE_TEST_SUITE_P(Previews, QtPreviewTest, testing::Values(PreviewCase{"Jpeg", false}, PreviewCase{"Bmp", true}),
                          [](const testing::TestParamInfo<PreviewCase>& I) { return std::string(I.param.Name); });
+}  // namespace
+
+// A drop as Qt delivers it: the drag entering the window, then the drop, with file addresses.
+std::vector<std::string> DropPaths() {
+  const std::string Dir = U8(fs::temp_directory_path());
+  return {Dir + "/u830 拖放/猛虎 图.jpg", Dir + "/第二个.bmp"};
+}
+
+void DropFiles(TForm& Form, const std::vector<std::string>& Paths) {
+  QMimeData Data;
+  QList<QUrl> Urls;
+  for (const std::string& P : Paths) Urls << QUrl::fromLocalFile(QString::fromStdString(P));
+  Data.setUrls(Urls);
+  QWidget* W = QtWindow(Form);
+  const QPoint At(10, 10);
+  QDragEnterEvent Enter(At, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(W, &Enter);
+  EXPECT_TRUE(Enter.isAccepted()) << "the window refuses the drag of files";
+  QDropEvent Drop(QPointF(At), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(W, &Drop);
+}
+
+namespace {
+// The colour dialog is Qt's own: answered here as a user would, the colour set and accepted.
+TEST_F(ToolkitControlsTest, QtColorDialogReturnsTheChosenColour) {
+  TColorDialog Dialog(Form.get());
+  Dialog.Color = 0x00FF00;
+  QColor Offered;
+  QTimer::singleShot(0, [&] {
+    auto* Chooser = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(Chooser, nullptr);
+    Offered = Chooser->currentColor();
+    Chooser->setCurrentColor(QColor(0x12, 0x34, 0x56));
+    Chooser->accept();
+  });
+  ASSERT_TRUE(Dialog.Execute());
+  EXPECT_EQ(Offered, QColor(0, 0xFF, 0));
+  EXPECT_EQ(Dialog.Color, 0x563412u);
+  QTimer::singleShot(0, [] {
+    if (auto* Chooser = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) Chooser->reject();
+  });
+  EXPECT_FALSE(Dialog.Execute());
+  EXPECT_EQ(Dialog.Color, 0x563412u);
+}
+
+// The drop of something that is not a local file is refused.
+TEST_F(ToolkitControlsTest, QtWindowRefusesADragOfNoFiles) {
+  Form->SetAcceptDroppedFiles(true);
+  int Drops = 0;
+  Form->OnDropFiles = [&](TObject*, const std::vector<std::string>&) { ++Drops; };
+  QMimeData Data;
+  Data.setText(QStringLiteral("猛虎"));
+  QDragEnterEvent Enter(QPoint(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  Enter.setAccepted(false);
+  QApplication::sendEvent(QtWindow(*Form), &Enter);
+  EXPECT_FALSE(Enter.isAccepted());
+  QDropEvent Drop(QPointF(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(QtWindow(*Form), &Drop);
+  EXPECT_EQ(Drops, 0);
+}
 }  // namespace

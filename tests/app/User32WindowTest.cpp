@@ -1,14 +1,20 @@
 // What only the Win32 windows can tell: the window's and the controls' styles, the glyph's
 // image list, and the preview as the window paints it.
 #include "AppTestSupport.h"
+#include "ToolkitControlsTest.h"
 
 #include "Controls.h"
 #include "Graphics.h"
 
-#include <windows.h>
+#include "WinApi.h"
+#include "WinText.h"
+
 #include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -108,5 +114,96 @@ TEST_F(WindowTest, Win32PreviewIsPaintedFromThePicture) {
   DeleteDC(Dc);
   ASSERT_GT(Compared, 1000);
   EXPECT_EQ(Equal, Compared) << "the preview does not paint the picture";
+}
+}  // namespace
+
+// A drop as the shell delivers it: WM_DROPFILES with a DROPFILES block of UTF-16 names; the
+// form gives the memory back (DragFinish).
+std::vector<std::string> DropPaths() { return {"C:/u830 拖放/猛虎 图.jpg", "D:/第二个.bmp"}; }
+
+void DropFiles(TForm& Form, const std::vector<std::string>& Paths) {
+  std::wstring Names;
+  for (const std::string& P : Paths) {
+    std::wstring Name = WideOf(P);
+    std::replace(Name.begin(), Name.end(), L'/', L'\\');
+    Names += Name + L'\0';
+  }
+  Names += L'\0';
+  const std::size_t Size = sizeof(DROPFILES) + Names.size() * sizeof(wchar_t);
+  HGLOBAL Memory = GlobalAlloc(GHND, Size);
+  ASSERT_NE(Memory, nullptr);
+  auto* Block = static_cast<DROPFILES*>(GlobalLock(Memory));
+  Block->pFiles = sizeof(DROPFILES);
+  Block->pt = {10, 10};
+  Block->fNC = FALSE;
+  Block->fWide = TRUE;
+  std::memcpy(reinterpret_cast<std::uint8_t*>(Block) + sizeof(DROPFILES), Names.data(), Names.size() * sizeof(wchar_t));
+  GlobalUnlock(Memory);
+  SendMessageW(WindowOf(Form), WM_DROPFILES, reinterpret_cast<WPARAM>(Memory), 0);
+}
+
+namespace {
+constexpr int kRedEdit = 706, kGreenEdit = 707, kBlueEdit = 708;  // colordlg.h
+
+// The colour dialog is the system's: answered here as a user would, the colour typed into its
+// red, green and blue fields and OK pressed.
+BOOL CALLBACK TakeColourDialog(HWND W, LPARAM Out) {
+  wchar_t Class[16] = {};
+  GetClassNameW(W, Class, 16);
+  if (IsWindowVisible(W) && std::wstring(Class) == L"#32770" && GetDlgItem(W, kRedEdit)) {
+    *reinterpret_cast<HWND*>(Out) = W;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FindColourDialog() {
+  HWND Found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), TakeColourDialog, reinterpret_cast<LPARAM>(&Found));
+  return Found;
+}
+
+bool Answer = true;
+void CALLBACK AnswerColourDialog(HWND, UINT, UINT_PTR Timer, DWORD) {
+  HWND Dialog = FindColourDialog();
+  if (!Dialog) return;
+  KillTimer(nullptr, Timer);
+  if (!Answer) {
+    SendMessageW(Dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(Dialog, IDCANCEL)));
+    return;
+  }
+  SetDlgItemInt(Dialog, kRedEdit, 0x12, FALSE);
+  SetDlgItemInt(Dialog, kGreenEdit, 0x34, FALSE);
+  SetDlgItemInt(Dialog, kBlueEdit, 0x56, FALSE);
+  SendMessageW(Dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(Dialog, IDOK)));
+}
+
+TEST_F(ToolkitControlsTest, Win32ColorDialogReturnsTheChosenColour) {
+  Form->Show();
+  TColorDialog Dialog(Form.get());
+  Dialog.Color = 0x00FF00;
+  Answer = true;
+  SetTimer(nullptr, 0, 100, AnswerColourDialog);
+  ASSERT_TRUE(Dialog.Execute());
+  EXPECT_EQ(Dialog.Color, 0x563412u);
+  Answer = false;
+  SetTimer(nullptr, 0, 100, AnswerColourDialog);
+  EXPECT_FALSE(Dialog.Execute());
+  EXPECT_EQ(Dialog.Color, 0x563412u);
+}
+
+// The new controls are the system's own, with the styles that make them behave as such.
+TEST_F(ToolkitControlsTest, Win32ControlStyles) {
+  auto* Check = new TCheckBox(Form.get());
+  auto* Combo = new TComboBox(Form.get());
+  auto* Group = new TGroupBox(Form.get());
+  auto* Inner = new TRadioButton(Form.get(), Group);
+  EXPECT_EQ(StyleOf(WindowOf(*Check)) & BS_TYPEMASK, BS_AUTOCHECKBOX);
+  EXPECT_EQ(StyleOf(WindowOf(*Combo)) & 0x3, CBS_DROPDOWNLIST);
+  EXPECT_TRUE(ExStyleOf(WindowOf(*Group)) & WS_EX_CONTROLPARENT);
+  EXPECT_EQ(GetParent(WindowOf(*Inner)), WindowOf(*Group));
+  Form->SetAcceptDroppedFiles(true);
+  EXPECT_TRUE(ExStyleOf(WindowOf(*Form)) & WS_EX_ACCEPTFILES);
 }
 }  // namespace

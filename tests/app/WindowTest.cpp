@@ -3,6 +3,7 @@
 
 #include "Classes.h"
 #include "Controls.h"
+#include "Exceptions.h"
 #include "Graphics.h"
 
 #include <algorithm>
@@ -45,6 +46,35 @@ TEST_F(WindowTest, UnwritableProgramDirectoryShowsTheErrorAndTheWindow) {
   ASSERT_NE(Form1, nullptr);
   Form1->Show();
   EXPECT_TRUE(Form1->Visible());
+}
+
+// A start whose main window cannot be created says why in an error box and ends with a status
+// of failure, instead of ending with an uncaught exception and nothing shown.
+TEST_F(WindowTest, AWindowThatCannotBeCreatedIsShownAndEndsTheStart) {
+  Seam::Hooks H;
+  H.MessageBox = [this](const Seam::MessageBoxRecord& R) { Boxes.push_back(R); };
+  H.WindowCreationError = kNoRoomForAWindow;
+  SeamScope.reset();
+  SeamScope = std::make_unique<Seam::Scope>(std::move(H));
+  App = std::make_unique<TApplication>();
+  App->ExeName = U8(ProgramDir / "u830logo");
+  bool Ran = false;
+  const int Status = App->Execute([&] {
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    Ran = true;
+  });
+  EXPECT_EQ(Status, TApplication::kStartFailed);
+  EXPECT_NE(Status, 0);
+  EXPECT_FALSE(Ran);
+  EXPECT_EQ(Form1, nullptr);
+  ASSERT_EQ(Boxes.size(), 1u);
+  const std::string Prefix = "Cannot create the window. ";
+  EXPECT_EQ(Boxes[0].Text.rfind(Prefix, 0), 0u) << Boxes[0].Text;
+  EXPECT_EQ(Boxes[0].Text.substr(Prefix.size()), SysErrorMessage(kNoRoomForAWindow))
+      << "the system's reason is missing";
+  EXPECT_EQ(Boxes[0].Caption, App->Title);
+  EXPECT_EQ(Boxes[0].Type, unsigned(MB_OK | MB_ICONSTOP));
 }
 
 TEST_F(WindowTest, TitleIsTheProgramNameUpToItsFirstDot) {

@@ -1,6 +1,7 @@
 #include "Classes.h"
 #include "BmpMaker.h"
 #include "Exceptions.h"
+#include "GraphicFormats.h"
 #include "Graphics.h"
 #include "Jpeg.h"
 #include "Png.h"

@@ -3,7 +3,7 @@
 #include "StreamsTestSupport.h"
 #include "SysUtils.h"
 
-#include <windows.h>
+#include "WinApi.h"
 
 namespace {
 std::string SharingViolation() { return SystemErrorText(ERROR_SHARING_VIOLATION); }

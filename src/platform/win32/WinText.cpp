@@ -1,6 +1,6 @@
 #include "WinText.h"
 
-#include <windows.h>
+#include "WinApi.h"
 
 std::wstring WideOf(std::string_view Utf8) {
   if (Utf8.empty()) return {};

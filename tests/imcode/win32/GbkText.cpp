@@ -1,6 +1,6 @@
 #include "GbkText.h"
 
-#include <windows.h>
+#include "WinApi.h"
 
 #include <stdexcept>
 

@@ -4,7 +4,7 @@
 
 #include "GzipCheck.h"
 
-#include <windows.h>
+#include "WinApi.h"
 
 #include <stdexcept>
 

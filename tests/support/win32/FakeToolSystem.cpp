@@ -1,6 +1,6 @@
 #include "FakeToolSystem.h"
 
-#include <windows.h>
+#include "WinApi.h"
 
 #include <shellapi.h>
 

@@ -1,7 +1,7 @@
 #include "GzipCheck.h"
 #include "TestFiles.h"
 
-#include <windows.h>
+#include "WinApi.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,20 +1,34 @@
+// The form over Qt Widgets: a top-level widget per form, its controls as child widgets.
 #include "Forms.h"
 
 #include "Controls.h"
-#include "Dialogs.h"  // the MB_ flags
+#include "Dialogs.h"
+#include "Exceptions.h"
 #include "FormsBackend.h"
+#include "QtConvert.h"
 #include "QtSupport.h"
-#include "SysUtils.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QKeyEvent>
-#include <QLibraryInfo>
-#include <QTranslator>
 #include <QPalette>
 #include <QWidget>
+
+namespace {
+std::vector<std::string> LocalFiles(const QMimeData* Data) {
+  std::vector<std::string> Paths;
+  if (!Data || !Data->hasUrls()) return Paths;
+  for (const QUrl& Url : Data->urls())
+    if (Url.isLocalFile()) Paths.push_back(Url.toLocalFile().toStdString());
+  return Paths;
+}
+}  // namespace
 
 class TFormWidget : public QWidget {
 public:
@@ -25,6 +39,16 @@ protected:
     FForm->DoClose();
     QWidget::closeEvent(Event);
   }
+  // Files from the desktop: a drag of local files is taken, anything else refused.
+  void dragEnterEvent(QDragEnterEvent* Event) override {
+    if (!LocalFiles(Event->mimeData()).empty()) Event->acceptProposedAction();
+  }
+  void dropEvent(QDropEvent* Event) override {
+    const std::vector<std::string> Paths = LocalFiles(Event->mimeData());
+    if (Paths.empty()) return;
+    Event->acceptProposedAction();
+    FForm->DoDropFiles(Paths);
+  }
 
 private:
   TForm* FForm;
@@ -34,54 +58,12 @@ struct TForm::TImpl {
   std::unique_ptr<TFormWidget> Widget;
 };
 
-namespace {
-int ArgC = 1;
-char ArgV0[] = "u830logo";
-char* ArgV[] = {ArgV0, nullptr};
-}  // namespace
-
-TApplication::TApplication() : FImpl(std::make_unique<TImpl>()) {
-  ExeName = ApplicationExeName();
-  Title = DefaultApplicationTitle(ExeName);
-  Application = this;
-}
-
-TApplication::~TApplication() {
-  while (!FForms.empty()) FForms.pop_back();  // the main window last
-  FImpl->Translator.reset();
-  FImpl->App.reset();
-  if (Application == this) Application = nullptr;
-}
-
-void TApplication::Initialize() {
-  if (!QApplication::instance()) {
-    FImpl->App = std::make_unique<QApplication>(ArgC, ArgV);
-    // Qt's own words (the dialogs' buttons and labels) in the window's language, whatever the
-    // system's locale; without the translations (Debian's qt6-translations-l10n) they stay
-    // English.
-    FImpl->Translator = std::make_unique<QTranslator>();
-    if (FImpl->Translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-      QApplication::installTranslator(FImpl->Translator.get());
-  }
-  // The window's fonts name the Windows Song face; any installed Song or Ming face stands in.
-  QFont::insertSubstitutions(QStringLiteral("宋体"),
-                             {QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL SungtiL GB"),
-                              QStringLiteral("Noto Serif CJK SC"), QStringLiteral("WenQuanYi Zen Hei")});
-  QApplication::setApplicationName(QString::fromStdString(Title));
-}
-
-int TApplication::Run() {
-  if (FForms.empty()) return 0;
-  FForms.front()->Show();
-  QApplication::exec();
-  return 0;
-}
-
-void TApplication::ProcessMessages() { QApplication::processEvents(); }
-
 QWidget* QtWindow(const TForm& Form) { return Form.Impl()->Widget.get(); }
 
 TForm::TForm() : TComponent(nullptr), FImpl(std::make_unique<TImpl>()) {
+  // Qt cannot fail to make a widget; the test seam stands for a system that could not.
+  if (const Seam::Hooks* Hooks = Seam::Current(); Hooks && Hooks->WindowCreationError)
+    throw Exception("Cannot create the window. " + SysErrorMessage(Hooks->WindowCreationError));
   FImpl->Widget = std::make_unique<TFormWidget>(this);
   FImpl->Widget->setAttribute(Qt::WA_DeleteOnClose, false);
 }
@@ -140,10 +122,12 @@ void TForm::SetFont(const std::string& Family, int PixelHeight) {
 std::string TForm::FontName() const { return FImpl->Widget->font().family().toStdString(); }
 int TForm::FontHeight() const { return FImpl->Widget->font().pixelSize(); }
 
+void TForm::SetAcceptDroppedFiles(bool Accept) { FImpl->Widget->setAcceptDrops(Accept); }
+bool TForm::AcceptsDroppedFiles() const { return FImpl->Widget->acceptDrops(); }
+
 void TForm::Show() { FImpl->Widget->show(); }
 void TForm::Close() { FImpl->Widget->close(); }
 bool TForm::Visible() const { return FImpl->Widget->isVisible(); }
-void TForm::Repaint() { FImpl->Widget->repaint(); }
 
 void BackendApplyTabOrder(TForm&, const std::vector<TControl*>& Order) {
   for (std::size_t I = 1; I < Order.size(); ++I) QWidget::setTabOrder(QtWidget(*Order[I - 1]), QtWidget(*Order[I]));
@@ -177,12 +161,13 @@ TControl* TForm::ActiveControl() const { return ControlOf(QApplication::focusWid
 void TForm::PressKey(TKey Key, bool Shift) {
   QWidget* Target = QApplication::focusWidget();
   if (!Target) Target = FImpl->Widget.get();
-  const int QtKey = Key == vkTab     ? (Shift ? Qt::Key_Backtab : Qt::Key_Tab)
-                    : Key == vkSpace ? Qt::Key_Space
-                    : Key == vkLeft  ? Qt::Key_Left
-                    : Key == vkUp    ? Qt::Key_Up
-                    : Key == vkRight ? Qt::Key_Right
-                                     : Qt::Key_Down;
+  const int QtKey = Key == vkTab      ? (Shift ? Qt::Key_Backtab : Qt::Key_Tab)
+                    : Key == vkReturn ? Qt::Key_Return
+                    : Key == vkSpace  ? Qt::Key_Space
+                    : Key == vkLeft   ? Qt::Key_Left
+                    : Key == vkUp     ? Qt::Key_Up
+                    : Key == vkRight  ? Qt::Key_Right
+                                      : Qt::Key_Down;
   const Qt::KeyboardModifiers Modifiers = Shift ? Qt::ShiftModifier : Qt::NoModifier;
   const QString Text = Key == vkSpace ? QStringLiteral(" ") : QString();
   QKeyEvent Press(QEvent::KeyPress, QtKey, Modifiers, Text);

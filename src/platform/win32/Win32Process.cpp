@@ -1,8 +1,6 @@
 // RunProgram over CreateProcessW: no console window, the output gathered through a pipe for
 // the error box, the program ended at the time limit.
-#include <windows.h>
-#undef DeleteFile
-#undef CopyFile
+#include "WinApi.h"
 
 #include "Process.h"
 
@@ -10,19 +8,13 @@
 #include "FileNames.h"
 #include "ProgramOutput.h"
 #include "SysUtils.h"
+#include "WinHandles.h"
 #include "WinText.h"
 
 #include <cstdio>
 #include <memory>
 
 namespace {
-struct HandleCloser {
-  void operator()(HANDLE H) const {
-    if (H && H != INVALID_HANDLE_VALUE) CloseHandle(H);
-  }
-};
-using THandle = std::unique_ptr<void, HandleCloser>;
-
 // One argument as the C runtime's command-line parser takes it apart again: quoted when it
 // holds a space, a tab or a quote (or is empty), a quote escaped, and backslashes doubled only
 // where they come before a quote, the closing one included.
@@ -124,15 +116,15 @@ void RunProgram(const std::string& Program, const std::vector<std::string>& Args
   HANDLE ReadEnd = nullptr, WriteEnd = nullptr;
   if (!CreatePipe(&ReadEnd, &WriteEnd, &Inherit, 0))
     throw EProgramError(CannotStartText(Name, Program, SysErrorMessage(static_cast<int>(GetLastError()))));
-  THandle Reader(ReadEnd), Writer(WriteEnd);
+  TKernelHandle Reader(ReadEnd), Writer(WriteEnd);
   SetHandleInformation(ReadEnd, HANDLE_FLAG_INHERIT, 0);
-  THandle Nothing(
+  TKernelHandle Nothing(
       CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &Inherit, OPEN_EXISTING, 0, nullptr));
 
   STARTUPINFOW Startup{};
   Startup.cb = sizeof Startup;
   Startup.dwFlags = STARTF_USESTDHANDLES;
-  Startup.hStdInput = Nothing.get();
+  Startup.hStdInput = Nothing.Get();
   Startup.hStdOutput = WriteEnd;
   Startup.hStdError = WriteEnd;
   PROCESS_INFORMATION Info{};
@@ -140,10 +132,10 @@ void RunProgram(const std::string& Program, const std::vector<std::string>& Args
   if (!CreateProcessW(Image.c_str(), Line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &Startup,
                       &Info))
     throw EProgramError(CannotStartText(Name, Program, SysErrorMessage(static_cast<int>(GetLastError()))));
-  THandle Process(Info.hProcess), Thread(Info.hThread);
+  TKernelHandle Process(Info.hProcess), Thread(Info.hThread);
   // Only the child holds the write end now, so the pipe ends with it.
-  Writer.reset();
-  Nothing.reset();
+  Writer.Reset();
+  Nothing.Reset();
 
   std::string Output;
   const ULONGLONG Deadline = GetTickCount64() + static_cast<ULONGLONG>(Timeout.count());

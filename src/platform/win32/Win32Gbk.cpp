@@ -1,6 +1,6 @@
 // GBK through Windows' code page 936, one character at a time, so that a character the other
 // side cannot hold is dropped instead of becoming a question mark.
-#include <windows.h>
+#include "WinApi.h"
 
 #include "Gbk.h"
 

@@ -1,5 +1,5 @@
 // The embedded data files: resources of type "FILE" in the program file (EmbedFiles.cmake).
-#include <windows.h>
+#include "WinApi.h"
 
 #include "Classes.h"
 #include "Exceptions.h"

@@ -1,16 +1,16 @@
+// The open-picture dialog: Qt's own file dialog with a preview pane beside the file list.
 #include "Dialogs.h"
 
-#include "FormsBackend.h"
+#include "DialogsBackend.h"
+#include "GraphicFormats.h"
 #include "Graphics.h"
+#include "QtConvert.h"
 #include "QtSupport.h"
 
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QStringList>
-#include <QUrl>
 
 #include <memory>
 
@@ -49,33 +49,7 @@ void AddPreview(QFileDialog& Dialog) {
   });
 }
 
-QMessageBox::Icon IconOf(unsigned Type) {
-  switch (Type & 0xF0) {
-    case MB_ICONSTOP: return QMessageBox::Critical;
-    case MB_ICONQUESTION: return QMessageBox::Question;
-    case MB_ICONWARNING: return QMessageBox::Warning;
-    case MB_ICONINFORMATION: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
-  }
-}
 }  // namespace
-
-int BackendMessageBox(TWindowHandle Owner, const std::string& Text, const std::string& Caption, unsigned Type) {
-  QMessageBox Box(IconOf(Type), QString::fromStdString(Caption), QtText(Text), QMessageBox::Ok,
-                  reinterpret_cast<QWidget*>(Owner));
-  Box.setWindowModality(Qt::ApplicationModal);
-  Box.exec();
-  return IDOK;
-}
-
-int BackendShellExecute(TWindowHandle, const char* Operation, const std::string& File, const char*, const char*, int) {
-  if (Operation != nullptr) return 0;  // only the default action is served
-  // A web address, or a local folder or file, which the desktop's own program opens
-  // (xdg-open: the file manager for a folder).
-  const QString Name = QString::fromStdString(File);
-  const QUrl Url = Name.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(Name) : QUrl(Name);
-  return QDesktopServices::openUrl(Url) ? 33 : 0;
-}
 
 bool BackendOpenDialog(TOpenPictureDialog& Picker, TForm* Owner) {
   QFileDialog Dialog(Owner ? QtWindow(*Owner) : nullptr);

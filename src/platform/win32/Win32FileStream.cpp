@@ -1,11 +1,10 @@
 // TFileStream over a Win32 file handle.
-#include <windows.h>
-#undef DeleteFile
-#undef CopyFile
+#include "WinApi.h"
 
 #include "Classes.h"
 #include "Exceptions.h"
 #include "FileNames.h"
+#include "WinHandles.h"
 #include "WinText.h"
 
 #include <algorithm>
@@ -42,23 +41,19 @@ TFileStream::TFileStream(const std::string& FileName, unsigned Mode) : FFileName
   DWORD Share = FILE_SHARE_READ;
   if (Create || (Mode & 0xF0) == fmShareExclusive) Share = 0;
   if (!Create && (Mode & 0xF0) == fmShareDenyNone) Share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  const HANDLE H = CreateFileW(Name.c_str(), Access, Share, nullptr, Create ? CREATE_ALWAYS : OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (H == INVALID_HANDLE_VALUE) {
+  TKernelHandle H(CreateFileW(Name.c_str(), Access, Share, nullptr, Create ? CREATE_ALWAYS : OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!H) {
     const int Err = static_cast<int>(GetLastError());
     if (Create) throw EFCreateError(ExpandFileName(FileName), Err);
     if (Reading && IsDirectory(Name)) throw EFOpenError(ExpandFileName(FileName), "这是一个文件夹，不是普通文件");
     throw EFOpenError(ExpandFileName(FileName), Err);
   }
-  FHandle = reinterpret_cast<std::intptr_t>(H);
   if (Reading) {
-    const DWORD Type = GetFileType(H);
-    if (Type != FILE_TYPE_DISK) {
-      CloseHandle(H);
-      FHandle = -1;
-      throw EFOpenError(ExpandFileName(FileName), NotRegularReason(Type));
-    }
+    const DWORD Type = GetFileType(H.Get());
+    if (Type != FILE_TYPE_DISK) throw EFOpenError(ExpandFileName(FileName), NotRegularReason(Type));
   }
+  FHandle = reinterpret_cast<std::intptr_t>(H.Release());
 }
 
 TFileStream::~TFileStream() {

@@ -1,5 +1,5 @@
 // clang-format off
-#include <windows.h>
+#include "WinApi.h"
 #include <shlobj.h>
 // clang-format on
 

@@ -1,4 +1,4 @@
-#include "QtSupport.h"
+#include "QtConvert.h"
 
 #include "Graphics.h"
 

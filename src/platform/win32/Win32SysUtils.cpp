@@ -1,12 +1,11 @@
 // The file-system services over the W functions.
-#include <windows.h>
-#undef DeleteFile
-#undef CopyFile
+#include "WinApi.h"
 
 #include "SysUtils.h"
 
 #include "Classes.h"
 #include "Exceptions.h"
+#include "WinHandles.h"
 #include "WinText.h"
 
 #include <filesystem>
@@ -20,12 +19,9 @@ DWORD AttributesOf(const std::string& Name) { return GetFileAttributesW(WideOf(N
 // name, a short 8.3 form say) from a copy onto another file.
 bool SameFile(const std::string& A, const std::string& B) {
   const auto Info = [](const std::string& Name, BY_HANDLE_FILE_INFORMATION& Out) {
-    const HANDLE H = CreateFileW(WideOf(Name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (H == INVALID_HANDLE_VALUE) return false;
-    const bool Ok = GetFileInformationByHandle(H, &Out);
-    CloseHandle(H);
-    return Ok;
+    const TKernelHandle H(CreateFileW(WideOf(Name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return H && GetFileInformationByHandle(H.Get(), &Out);
   };
   BY_HANDLE_FILE_INFORMATION X{}, Y{};
   return Info(A, X) && Info(B, Y) && X.dwVolumeSerialNumber == Y.dwVolumeSerialNumber &&
@@ -109,8 +105,8 @@ std::string SysErrorMessage(int Errno) {
       FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                      nullptr, static_cast<DWORD>(Errno), 0, reinterpret_cast<wchar_t*>(&Text), 0, nullptr);
   if (N == 0 || Text == nullptr) return "系统错误 " + std::to_string(Errno);
+  const TLocalMemory Owned(Text);
   std::wstring Message(Text, N);
-  LocalFree(Text);
   // The system's texts end in a line break, which the error box would show as an empty line.
   while (!Message.empty() && (Message.back() == L'\r' || Message.back() == L'\n' || Message.back() == L' '))
     Message.pop_back();

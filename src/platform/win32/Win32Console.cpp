@@ -3,7 +3,7 @@
 #include "FileNames.h"
 #include "WinText.h"
 
-#include <windows.h>
+#include "WinApi.h"
 
 #include <shellapi.h>
 

@@ -1,27 +1,20 @@
-// The boxes, the open dialog and the shell over MessageBoxW, GetOpenFileNameW and
-// ShellExecuteW; our UTF-8 texts become UTF-16 at the call.
-#include "Win32Ui.h"
+// The open-picture dialog over GetOpenFileNameW, with a preview pane of ours beside the file
+// list.
+#include "Win32Toolkit.h"
 
+#include "DialogsBackend.h"
+#include "GraphicFormats.h"
 #include "Graphics.h"
 #include "WinText.h"
 
 #include <commdlg.h>
 #include <dlgs.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
 namespace {
-HWND OwnerWindow(TWindowHandle Owner) {
-  // A box that no window owns is the application's: over the main window, which it disables
-  // while it is open.
-  return Owner ? reinterpret_cast<HWND>(Owner) : MainWindow();
-}
-
-const wchar_t* OrNull(const std::wstring& S, const char* Original) { return Original ? S.c_str() : nullptr; }
-
 // The preview pane beside the dialog's file list: the selected picture, scaled down to fit.
 // The dialog takes it as a child dialog of ours (a template in memory): stc32 marks where the
 // standard controls go, the pane lies to its right, and a hook loads the picture whenever the
@@ -50,9 +43,9 @@ public:
   }
   // Memory that GetOpenFileNameW reads as its template handle: fixed memory, since the dialog
   // takes the handle for the template's address (LockResource).
-  HGLOBAL Handle() {
-    HGLOBAL Memory = GlobalAlloc(GMEM_FIXED, FWords.size() * sizeof(WORD));
-    if (Memory) std::copy(FWords.begin(), FWords.end(), static_cast<WORD*>(static_cast<void*>(Memory)));
+  TGlobalMemory Handle() const {
+    TGlobalMemory Memory(GlobalAlloc(GMEM_FIXED, FWords.size() * sizeof(WORD)));
+    if (Memory) std::copy(FWords.begin(), FWords.end(), static_cast<WORD*>(static_cast<void*>(Memory.Get())));
     return Memory;
   }
 
@@ -145,30 +138,17 @@ UINT_PTR CALLBACK PreviewHook(HWND Dialog, UINT Message, WPARAM, LPARAM L) {
 }
 }  // namespace
 
-int BackendMessageBox(TWindowHandle Owner, const std::string& Text, const std::string& Caption, unsigned Type) {
-  return MessageBoxW(OwnerWindow(Owner), WideText(Text).c_str(), Wide(Caption).c_str(), Type);
-}
-
-int BackendShellExecute(TWindowHandle Owner, const char* Operation, const std::string& File, const char* Parameters,
-                        const char* Directory, int ShowCmd) {
-  const std::wstring Op = Wide(Operation ? Operation : ""), Params = Wide(Parameters ? Parameters : ""),
-                     Dir = Wide(Directory ? Directory : "");
-  const HINSTANCE Result = ShellExecuteW(reinterpret_cast<HWND>(Owner), OrNull(Op, Operation), Wide(File).c_str(),
-                                         OrNull(Params, Parameters), OrNull(Dir, Directory), ShowCmd);
-  return static_cast<int>(reinterpret_cast<INT_PTR>(Result));
-}
-
 bool BackendOpenDialog(TOpenPictureDialog& Dialog, TForm* Owner) {
   // "description|pattern|…" as the dialog takes it: each part ended by a null, the whole by
   // another.
-  std::wstring Filter = Wide(Dialog.Filter);
+  std::wstring Filter = WideOf(Dialog.Filter);
   for (wchar_t& C : Filter)
     if (C == L'|') C = L'\0';
   Filter.append(2, L'\0');
   std::vector<wchar_t> Name(32768, L'\0');
   OPENFILENAMEW Open{};
   Open.lStructSize = sizeof Open;
-  Open.hwndOwner = Owner ? Owner->Impl()->Window : MainWindow();
+  Open.hwndOwner = Owner ? Owner->Impl()->Window.Get() : MainWindow();
   Open.lpstrFilter = Filter.c_str();
   Open.nFilterIndex = 1;
   Open.lpstrFile = Name.data();
@@ -178,15 +158,14 @@ bool BackendOpenDialog(TOpenPictureDialog& Dialog, TForm* Owner) {
   TTemplate Pane(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | DS_3DLOOK | DS_CONTROL, 120, 170, 2);
   Pane.Static(WS_CHILD, 0, 0, 8, 170, stc32);
   Pane.Static(WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 12, 14, 104, 150, kPreviewId);
-  HGLOBAL Template = Pane.Handle();
+  const TGlobalMemory Template = Pane.Handle();
   TPreview Preview;
-  Open.hInstance = static_cast<HINSTANCE>(Template);
+  Open.hInstance = static_cast<HINSTANCE>(Template.Get());
   Open.lpfnHook = PreviewHook;
   Open.lCustData = reinterpret_cast<LPARAM>(&Preview);
+  // Without the memory for the pane the dialog still opens, without its preview.
   if (!Template) Open.Flags &= ~static_cast<DWORD>(OFN_ENABLEHOOK | OFN_ENABLETEMPLATEHANDLE);
-  const BOOL Chosen = GetOpenFileNameW(&Open);
-  if (Template) GlobalFree(Template);
-  if (!Chosen) return false;
+  if (!GetOpenFileNameW(&Open)) return false;
   Dialog.FileName = PathOf(Name.data());
   return true;
 }
