@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <new>
@@ -22,33 +23,40 @@ constexpr std::int64_t kGzipHeaderAndTrailer = 18;
 // at distance 2) and when it repeats the one above (distance one row), learnt on photos.
 constexpr std::int64_t kLeftRepeatBits = 8;
 constexpr std::int64_t kUpRepeatBits = 4;
-// Strengths 1 .. kKeepGreenStrengths keep every green level and only repeat neighbours; from
-// there on green also loses its lowest bit, which costs about 44 dB at once but saves more
-// than the repeats alone reach at that quality.
+// Strengths 1 .. kKeepGreenStrengths keep every green level and only repeat neighbours. Then
+// green loses its lowest bit, first where the picture is busy (the eye misses it there and it
+// saves most), over kPartGreenStrengths steps, then everywhere: that alone costs about 44 dB
+// but saves more than the repeats reach at that quality.
 constexpr int kKeepGreenStrengths = 16;
+constexpr std::array<int, 8> kBusyThresholds{12, 8, 6, 5, 4, 3, 2, 1};
+constexpr int kPartGreenStrengths = static_cast<int>(kBusyThresholds.size());
 
 struct TSetting {
   int GreenStep;
   std::int64_t Lambda;  // squared 8-bit error a saved bit may cost, in 1/256
+  // With GreenStep 2, the pixels whose green differs from its left and upper neighbours' by
+  // less than this (together, in green levels) keep their lowest bit.
+  int BusyThreshold;
 };
 
-// The strengths' settings, in integers so that every system reduces alike. Each step raises
-// the price of a bit by a constant factor: from 1 to 8 by 14.8 % a step keeping green, then
-// from 6 to about 48 by 4.5 % a step (below 6 the second stage gains little on top of the
-// lost green bit). A step takes a photo's size down by 0 to 4 %; the step from 16 to 17,
-// where the green bit goes, by 6 to 10 %.
+// The strengths' settings, in integers so that every system reduces alike. The price of a bit
+// rises by a constant factor a step: from 1 to 6 by 12.7 % keeping green; at 6 the green bit
+// goes where the picture is busy, then everywhere; then from 6 to about 48 by 5.5 %. A step
+// takes a photo's size down by 0 to 4 %.
 std::array<TSetting, kMaxReduceStrength + 1> MakeSettings() {
   std::array<TSetting, kMaxReduceStrength + 1> S{};
-  S[0] = {1, 0};
+  S[0] = {1, 0, 0};
+  int I = 1;
   std::int64_t Lambda = 256;
-  for (int I = 1; I <= kKeepGreenStrengths; ++I) {
-    S[static_cast<std::size_t>(I)] = {1, Lambda};
-    Lambda = (Lambda * 1148 + 500) / 1000;
+  for (; I <= kKeepGreenStrengths; ++I) {
+    S[static_cast<std::size_t>(I)] = {1, Lambda, 0};
+    Lambda = (Lambda * 1127 + 500) / 1000;
   }
   Lambda = 6 * 256;
-  for (int I = kKeepGreenStrengths + 1; I <= kMaxReduceStrength; ++I) {
-    S[static_cast<std::size_t>(I)] = {2, Lambda};
-    Lambda = (Lambda * 1045 + 500) / 1000;
+  for (const int Threshold : kBusyThresholds) S[static_cast<std::size_t>(I++)] = {2, Lambda, Threshold};
+  for (; I <= kMaxReduceStrength; ++I) {
+    S[static_cast<std::size_t>(I)] = {2, Lambda, 0};
+    Lambda = (Lambda * 1055 + 500) / 1000;
   }
   return S;
 }
@@ -123,8 +131,15 @@ std::vector<std::uint16_t> Reduce(const std::vector<std::uint16_t>& Frame, int W
       }
     };
     const unsigned Green = (Original >> 5) & 0x3Fu;
-    const unsigned Low = Green / static_cast<unsigned>(Setting.GreenStep) * static_cast<unsigned>(Setting.GreenStep);
-    const unsigned High = std::min(63u, Low + static_cast<unsigned>(Setting.GreenStep));
+    unsigned Step = static_cast<unsigned>(Setting.GreenStep);
+    if (Setting.BusyThreshold > 0) {
+      const int G = static_cast<int>(Green);
+      const int Busy = (HasLeft ? std::abs(G - static_cast<int>((Frame[I - 1] >> 5) & 0x3Fu)) : 0) +
+                       (HasUp ? std::abs(G - static_cast<int>((Frame[I - W] >> 5) & 0x3Fu)) : 0);
+      if (Busy < Setting.BusyThreshold) Step = 1;
+    }
+    const unsigned Low = Green / Step * Step;
+    const unsigned High = std::min(63u, Low + Step);
     const std::uint16_t Rest = static_cast<std::uint16_t>(Original & ~0x07E0u);
     Consider(static_cast<std::uint16_t>(Rest | (Low << 5)));
     Consider(static_cast<std::uint16_t>(Rest | (High << 5)));
@@ -182,10 +197,10 @@ std::int64_t RawDeflateSize(const std::vector<std::uint16_t>& Words) {
 // size) in 1/10000, the mean over nine camera photos cropped to 320 x 480. The search steers
 // by it; a frame that falls faster or slower only takes a round more.
 constexpr std::array<int, kMaxReduceStrength + 1> kTypicalLogDrop{
-    0,    1,    2,    8,    31,   120,  503,  728,  818,  890,  972,  1141,  1236,  1289, 1361, 1546, 1954,
-    2515, 2561, 2645, 2735, 2845, 2997, 3255, 3536, 3756, 3898, 4022, 4182,  4373,  4515, 4638, 4753, 4872,
-    4992, 5160, 5335, 5535, 5766, 6045, 6293, 6488, 6685, 6884, 7054, 7211,  7395,  7555, 7709, 7872, 8015,
-    8162, 8296, 8461, 8637, 8808, 8960, 9109, 9291, 9481, 9668, 9841, 10017, 10231, 10424};
+    0,    1,    1,    5,    18,   65,   206,  573,  734,  813,  876,  942,   1051,  1190, 1245, 1296, 1361,
+    1382, 1413, 1466, 1519, 1604, 1739, 1940, 2190, 2515, 2569, 2678, 2813,  2973,  3297, 3603, 3834, 3985,
+    4171, 4390, 4559, 4707, 4854, 4996, 5202, 5430, 5696, 6013, 6322, 6547,  6792,  7017, 7205, 7422, 7617,
+    7819, 7988, 8166, 8334, 8534, 8756, 8950, 9131, 9355, 9587, 9802, 10017, 10276, 10501};
 double TypicalLogDrop(int Strength) { return kTypicalLogDrop[static_cast<std::size_t>(Strength)] / 10000.0; }
 
 }  // namespace
@@ -298,7 +313,7 @@ TReduction ReduceToFit(const std::vector<std::uint16_t>& Frame, int Width, int H
   // First round: with the unreduced size known, the strengths at which a typical photo and one
   // whose size falls slower (as a dense one's does) would fit, so that the two mostly enclose
   // the answer; else the weakest strength and one that takes a typical photo down by a fifth.
-  constexpr int kFirstGuess = 20;
+  constexpr int kFirstGuess = 24;
   constexpr double kSlowDrop = 0.7;
   if (Sizes.contains(0)) {
     const int Typical = std::clamp(Predict(Sizes.find(0), Sizes.end()), MinStrength, kMaxReduceStrength);

@@ -4,11 +4,11 @@
 //
 // A reduction changes a pixel only where that pays in compression: it may take the value of
 // its left or upper neighbour (deflate then finds a longer repeat), or green one level up
-// (a byte value the frame holds more often, or a repeat); from strength 17 on green also
-// loses its lowest bit, rounded to the level that repeats a neighbour where it can. Each
-// change must save deflate enough bits for the squared error it adds; the strength sets the
-// price of a bit and raises it in small steps, so the search stops at the first strength
-// whose estimated size fits.
+// (a byte value the frame holds more often, or a repeat). From strength 17 on green also
+// loses its lowest bit where the picture is busy, from 25 on everywhere, rounded to the level
+// that repeats a neighbour where it can. Each change must save deflate enough bits for the
+// squared error it adds; the strength sets the price of a bit and raises it in small steps,
+// so the search stops at the first strength whose estimated size fits.
 #include <cstddef>
 #include <cstdint>
 #include <string>
