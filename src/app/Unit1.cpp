@@ -6,6 +6,7 @@
 #include "SysUtils.h"
 #include "UserFolders.h"
 #include "WebLinks.h"
+#include "WindowRunHost.h"
 
 TForm1* Form1 = nullptr;
 
@@ -27,7 +28,8 @@ TForm1::~TForm1() = default;
 void TForm1::BuildControls() {
   SetCaption("生成u830第一屏ver3.2  vemol制作");
   SetBorderIcons(biSystemMenu | biMinimize);
-  SetBounds(330, 158, 815, 527);
+  // The design's 815 × 527, and below it the strip of the picture options (BuildOptionControls).
+  SetBounds(330, 158, 815, 527 + kOptionStripHeight);
   SetColor(clBtnFace);
   SetFont("宋体", 12);
 
@@ -130,6 +132,7 @@ void TForm1::BuildControls() {
   od1->Filter = "bmp,jpg|*.bmp;*.jpg|Bitmaps (*.bmp)|*.bmp|JPEG Image File (*.jpg)|*.jpg";
 
   SetTabOrder({btnNoBlank, btnBlank, rb128, RB256, rb160, Memo1, rbauto});
+  BuildOptionControls();
 }
 
 void TForm1::FormCreate(TObject*) {
@@ -182,38 +185,27 @@ void TForm1::Label7Click(TObject*) {
   ShellExecuteA(Handle(), nullptr, SystemPathOf(FFolders.PackageDir), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-namespace {
-// The window's side of a run: messages in boxes, the picture in its preview control.
-class TWindowRunHost : public TRunHost {
-public:
-  explicit TWindowRunHost(TForm1& Form) : FForm(Form) {}
-  void Tell(const TRunNote& Note) override { ShowMessage(Note.Text); }
-  void PictureKindChosen(TPictureKind Kind) override {
-    FForm.j_bmp0->SetVisible(Kind != TPictureKind::Bmp);
-    FForm.b_bmp0->SetVisible(Kind == TPictureKind::Bmp);
-  }
-  void PictureRead(TPictureKind Kind, const TGraphic& Picture) override {
-    (Kind == TPictureKind::Bmp ? FForm.b_bmp0 : FForm.j_bmp0)->Picture()->Assign(Picture);
-  }
-
-private:
-  TForm1& FForm;
-};
-}  // namespace
-
-void TForm1::GenerateFromPicture(bool RelativePaths) {
-  if (!od1->Execute()) return;
+RunPaths TForm1::PathsFor(bool RelativePaths, const std::string& PickedFile) const {
   // The package folder is the program directory unless start-up chose the user's folders. The
   // relative mode stays relative to it; the working folder is then named in full unless it is
   // the same folder.
   const std::string PackageDir = FFolders.PackageDir;
   SetCurrentDir(PackageDir);
   const std::string Base = RelativePaths ? "./" : PackageDir;
-  const RunPaths Paths(Base, FFolders.WorkBase == PackageDir ? Base : FFolders.WorkBase, od1->FileName);
+  return RunPaths(Base, FFolders.WorkBase == PackageDir ? Base : FFolders.WorkBase, PickedFile);
+}
+
+void TForm1::GenerateFromPicture(bool RelativePaths) {
+  if (!od1->Execute()) return;
+  MakePackage(RelativePaths, od1->FileName);
+}
+
+void TForm1::MakePackage(bool RelativePaths, const std::string& PickedFile) {
+  const RunPaths Paths = PathsFor(RelativePaths, PickedFile);
   TWindowRunHost Host(*this);
   const TRunResult Result =
-      GeneratePackage(Paths, od1->FileName, {rbauto->Checked(), RB256->Checked(), rb160->Checked()},
-                      {*FSourceBitmap, *FJpeg, *FWorkBitmap, FRowBuffer, FScanPtr, FRowPtr}, Host);
+      GeneratePackage(Paths, PickedFile, {rbauto->Checked(), RB256->Checked(), rb160->Checked()},
+                      {*FSourceBitmap, *FJpeg, *FWorkBitmap, FRowBuffer, FScanPtr, FRowPtr}, Host, FrameOptions());
   if (!Result.Made) return;
   MessageBoxA(Handle(), "完成了!\r\r新文件名为 " + Result.OutputName + "\r" + "版本为" + Result.CapacityLabel,
               "完成了!", MB_OK | MB_ICONINFORMATION);

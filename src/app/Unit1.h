@@ -23,11 +23,17 @@
 #include "Jpeg.h"
 #include "ProgramFolders.h"
 #include "Rgb565.h"
+#include "Run.h"
+#include "RunPaths.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+// The strip of the picture options and the preview, below the design's window.
+inline constexpr int kOptionStripHeight = 112;
 
 class TForm1 : public TForm {
 public:
@@ -55,6 +61,29 @@ public:
   // otherwise): where the packages go; a click opens that folder.
   TLabel* Label7 = nullptr;
 
+  // The strip below the design's controls: how the picture becomes the frame, the phone's view
+  // before any package exists, and opening packages, logo images and backups. Every choice
+  // starts at the design's behaviour (as is, no reduction, no dither).
+  TLabel* lblFit;
+  TComboBox* cbFit;
+  TLabel* lblCrop;
+  TComboBox* cbCrop;
+  TLabel* lblTurn;
+  TComboBox* cbTurn;
+  TButton* btnBackground;
+  TColorDialog* cdBackground;
+  TCheckBox* cbMakeItFit;
+  TLabel* lblDither;
+  TComboBox* cbDither;
+  TCheckBox* cbPhoneView;
+  TButton* btnPreview;
+  TButton* btnGenerate;
+  TButton* btnOpen;
+  TButton* btnRestore;
+  TLabel* lblInfo;
+  TOpenPictureDialog* odPreview;
+  TOpenPictureDialog* odOpen;
+
   void btnNoBlankClick(TObject* Sender);
   void Label2MouseEnter(TObject* Sender);
   void Label2MouseLeave(TObject* Sender);
@@ -67,6 +96,26 @@ public:
   void Label6MouseEnter(TObject* Sender);
   void Label6MouseLeave(TObject* Sender);
   void Label7Click(TObject* Sender);
+  void OptionsChange(TObject* Sender);
+  void btnBackgroundClick(TObject* Sender);
+  void cbPhoneViewClick(TObject* Sender);
+  void btnPreviewClick(TObject* Sender);
+  void btnGenerateClick(TObject* Sender);
+  void btnOpenClick(TObject* Sender);
+  void btnRestoreClick(TObject* Sender);
+  void FormDropFiles(TObject* Sender, const std::vector<std::string>& Paths);
+
+  // The options as the controls have them now.
+  TFrameOptions FrameOptions() const;
+  // Loads a picture into the preview without a run: the phone's view, the compressed size and
+  // the capacity; the picture opened by a drop or by btnPreview.
+  void LoadPreview(const std::string& Picture);
+  // Opens a package, a logo image or a backup and shows what it holds.
+  void OpenFile(const std::string& File);
+  // For tests: what the preview and the open action hold.
+  const std::string& PreviewFile() const { return FPreviewFile; }
+  const TBitmap* PhoneViewBitmap() const { return FPhoneView.get(); }
+  const std::string& OpenedFile() const { return FOpenedFile; }
 
   // For tests: the picture objects while the window owns them.
   const TBitmap* SourceBitmap() const { return FSourceBitmap.get(); }
@@ -82,9 +131,23 @@ private:
   std::uint16_t* FRowPtr = nullptr;
   TRowBuffer FRowBuffer{};
   TProgramFolders FFolders;  // chosen at start-up
+  TColor FBackground = clBlack;
+  std::string FPreviewFile;                   // the picture the preview shows, "" for none
+  std::unique_ptr<TBitmap> FPhoneView;        // its frame as the phone shows it
+  std::unique_ptr<TGraphic> FPreviewPicture;  // the picture as read, for the picture view
+  TPictureKind FPreviewKind = TPictureKind::Jpeg;
+  std::string FOpenedFile;  // the logo image or backup a restore package writes
 
   void GenerateFromPicture(bool RelativePaths);
+  // The run on PickedFile with the options of the window.
+  void MakePackage(bool RelativePaths, const std::string& PickedFile);
+  // The paths of a run on PickedFile in the package folder.
+  RunPaths PathsFor(bool RelativePaths, const std::string& PickedFile) const;
   void BuildControls();
+  void BuildOptionControls();
+  void EnableOptionControls();
+  void RefreshPreview();
+  void ShowPreviewView();
 };
 
 extern TForm1* Form1;

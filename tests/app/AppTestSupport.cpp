@@ -231,11 +231,34 @@ void WindowFixture::Click(TBitBtn* Button, std::optional<std::string> Answer) {
 
 TControl* ControlNamed(const std::string& N) {
   TForm1& F = *Form1;
-  const std::pair<const char*, TControl*> All[] = {
-      {"Label1", F.Label1}, {"Label2", F.Label2},         {"Label3", F.Label3},     {"Label4", F.Label4},
-      {"Label5", F.Label5}, {"Label6", F.Label6},         {"j_bmp0", F.j_bmp0},     {"b_bmp0", F.b_bmp0},
-      {"Memo1", F.Memo1},   {"btnNoBlank", F.btnNoBlank}, {"btnBlank", F.btnBlank}, {"rb128", F.rb128},
-      {"RB256", F.RB256},   {"rb160", F.rb160},           {"rbauto", F.rbauto}};
+  const std::pair<const char*, TControl*> All[] = {{"Label1", F.Label1},
+                                                   {"Label2", F.Label2},
+                                                   {"Label3", F.Label3},
+                                                   {"Label4", F.Label4},
+                                                   {"Label5", F.Label5},
+                                                   {"Label6", F.Label6},
+                                                   {"j_bmp0", F.j_bmp0},
+                                                   {"b_bmp0", F.b_bmp0},
+                                                   {"Memo1", F.Memo1},
+                                                   {"btnNoBlank", F.btnNoBlank},
+                                                   {"btnBlank", F.btnBlank},
+                                                   {"rb128", F.rb128},
+                                                   {"RB256", F.RB256},
+                                                   {"rb160", F.rb160},
+                                                   {"rbauto", F.rbauto},
+                                                   // The strip of picture options below them.
+                                                   {"cbFit", F.cbFit},
+                                                   {"cbCrop", F.cbCrop},
+                                                   {"cbTurn", F.cbTurn},
+                                                   {"btnBackground", F.btnBackground},
+                                                   {"cbMakeItFit", F.cbMakeItFit},
+                                                   {"cbDither", F.cbDither},
+                                                   {"cbPhoneView", F.cbPhoneView},
+                                                   {"btnPreview", F.btnPreview},
+                                                   {"btnGenerate", F.btnGenerate},
+                                                   {"btnOpen", F.btnOpen},
+                                                   {"btnRestore", F.btnRestore},
+                                                   {"lblInfo", F.lblInfo}};
   for (const auto& [Name, C] : All)
     if (N == Name) return C;
   return nullptr;

@@ -30,7 +30,7 @@ TEST_F(WindowTest, QtWindowFlagsAndPalette) {
   EXPECT_TRUE(W->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_EQ(W->palette().color(QPalette::Window), QColor(240, 240, 240));
   EXPECT_EQ(W->width() + kWindowFrameWidth, 815);
-  EXPECT_EQ(W->height() + kWindowFrameHeight, 527);
+  EXPECT_EQ(W->height() + kWindowFrameHeight, 527 + kOptionStripHeight);
   EXPECT_EQ(W->pos(), QPoint(330, 158));
 }
 
@@ -56,10 +56,10 @@ TEST_F(WindowTest, AControlFreedEarlyTakesItsWidgetAlong) {
   {
     const std::unique_ptr<TLabel> Extra(new TLabel(Form1));
     Widget = QtWidget(*Extra);
-    EXPECT_EQ(Form1->ComponentCount(), 17);
+    EXPECT_EQ(Form1->ComponentCount(), kComponents + 1);
     EXPECT_EQ(Widget->parentWidget(), QtWindow(*Form1));
   }
-  EXPECT_EQ(Form1->ComponentCount(), 16);
+  EXPECT_EQ(Form1->ComponentCount(), kComponents);
   EXPECT_TRUE(Widget.isNull());
   CloseProgram();
 }
@@ -98,7 +98,8 @@ TEST_P(QtPreviewTest, ShowsThePictureObjectsPixelsAsDecoded) {
   EXPECT_EQ(QSize(Preview->Width(), Preview->Height()), Decoded.size()) << "no auto-size";
 
   const QImage Window = QtWindow(*Form1)->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  const QRect Visible = QRect(QPoint(480, 0), Decoded.size()) & Window.rect();
+  // Below the design's controls lies the strip of the picture options, drawn over the picture.
+  const QRect Visible = QRect(QPoint(480, 0), Decoded.size()) & Window.rect() & QRect(0, 0, Window.width(), 486);
   ASSERT_FALSE(Visible.isEmpty());
   EXPECT_EQ(Window.copy(Visible),
             Decoded.copy(0, 0, Visible.width(), Visible.height()).convertToFormat(QImage::Format_RGB32))

@@ -167,7 +167,7 @@ TEST_P(PerUserRunTest, AReadOnlyProgramFolderSendsTheRunToTheUsersFolders) {
   ASSERT_TRUE(fs::exists(Packages() / U8Path("猛虎.jpg")));
   EXPECT_EQ(FilesIn(Work() / "temp"), (std::vector<std::string>{"gzip.exe", "zip.exe"}));
   ASSERT_NE(Form1->Label7, nullptr);
-  EXPECT_EQ(Form1->ComponentCount(), 17);
+  EXPECT_EQ(Form1->ComponentCount(), kComponents + 1);
   EXPECT_TRUE(Form1->Label7->Visible());
   EXPECT_EQ(Form1->Label7->Left(), 8);
   EXPECT_EQ(Form1->Label7->Top(), 408);

@@ -86,7 +86,7 @@ TEST_F(WindowTest, WindowProperties) {
   StartProgram();
   EXPECT_EQ(Form1->Caption(), "生成u830第一屏ver3.2  vemol制作");
   EXPECT_EQ(Form1->Width(), 815);
-  EXPECT_EQ(Form1->Height(), 527);
+  EXPECT_EQ(Form1->Height(), 527 + kOptionStripHeight);  // the design's, and the options' strip
   EXPECT_EQ(Form1->Left(), 330);
   EXPECT_EQ(Form1->Top(), 158);
   EXPECT_FALSE(Form1->BorderIcons() & biMaximize);
@@ -206,8 +206,10 @@ TEST_F(WindowTest, TabOrder) {
   const std::vector<TControl*> Order = {Form1->btnNoBlank, Form1->btnBlank, Form1->rb128, Form1->RB256,
                                         Form1->rb160,      Form1->Memo1,    Form1->rbauto};
   // The controls that can take focus at all, in the toolkit's own chain; which of them Tab
-  // stops at is the keyboard tests' matter.
-  EXPECT_EQ(Form1->FocusChain(), Order);
+  // stops at is the keyboard tests' matter. The design's come first, the strip's after them.
+  const std::vector<TControl*> Chain = Form1->FocusChain();
+  ASSERT_GE(Chain.size(), Order.size());
+  EXPECT_EQ(std::vector<TControl*>(Chain.begin(), Chain.begin() + Order.size()), Order);
   EXPECT_FALSE(Form1->Label2->CanFocus());
   EXPECT_FALSE(Form1->j_bmp0->CanFocus());
 }
@@ -227,7 +229,9 @@ protected:
     Form1->PressKey(Key, Shift);
   }
   static std::string NameOf(TControl* C) {
-    for (const char* N : {"btnNoBlank", "btnBlank", "rb128", "RB256", "rb160", "Memo1", "rbauto"})
+    for (const char* N : {"btnNoBlank", "btnBlank", "rb128", "RB256", "rb160", "Memo1", "rbauto", "cbFit", "cbCrop",
+                          "cbTurn", "btnBackground", "cbMakeItFit", "cbDither", "cbPhoneView", "btnPreview",
+                          "btnGenerate", "btnOpen", "btnRestore"})
       if (ControlNamed(N) == C) return N;
     return C ? "another control" : "nothing";
   }
@@ -235,7 +239,7 @@ protected:
   std::vector<std::string> TabCycle(bool Shift) {
     Form1->btnNoBlank->SetFocus();
     std::vector<std::string> Visited{NameOf(Focused())};
-    for (int I = 0; I < 10; ++I) {
+    for (int I = 0; I < 30; ++I) {
       Press(vkTab, Shift);
       Visited.push_back(NameOf(Focused()));
       if (Focused() == Form1->btnNoBlank) break;
@@ -264,10 +268,18 @@ TEST_P(TabTest, VisitsTheTabOrderWithTheCheckedRadioButtonOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keyboard, TabTest,
-                         testing::Values(TabCase{"rbauto", {"btnNoBlank", "btnBlank", "Memo1", "rbauto", "btnNoBlank"}},
-                                         TabCase{"rb128", {"btnNoBlank", "btnBlank", "rb128", "Memo1", "btnNoBlank"}},
-                                         TabCase{"RB256", {"btnNoBlank", "btnBlank", "RB256", "Memo1", "btnNoBlank"}},
-                                         TabCase{"rb160", {"btnNoBlank", "btnBlank", "rb160", "Memo1", "btnNoBlank"}}),
+                         testing::Values(TabCase{"rbauto",
+                                                 {"btnNoBlank", "btnBlank", "Memo1", "rbauto", "cbFit", "cbMakeItFit",
+                                                  "cbDither", "cbPhoneView", "btnPreview", "btnOpen", "btnNoBlank"}},
+                                         TabCase{"rb128",
+                                                 {"btnNoBlank", "btnBlank", "rb128", "Memo1", "cbFit", "cbMakeItFit",
+                                                  "cbDither", "cbPhoneView", "btnPreview", "btnOpen", "btnNoBlank"}},
+                                         TabCase{"RB256",
+                                                 {"btnNoBlank", "btnBlank", "RB256", "Memo1", "cbFit", "cbMakeItFit",
+                                                  "cbDither", "cbPhoneView", "btnPreview", "btnOpen", "btnNoBlank"}},
+                                         TabCase{"rb160",
+                                                 {"btnNoBlank", "btnBlank", "rb160", "Memo1", "cbFit", "cbMakeItFit",
+                                                  "cbDither", "cbPhoneView", "btnPreview", "btnOpen", "btnNoBlank"}}),
                          [](const testing::TestParamInfo<TabCase>& I) { return std::string(I.param.Checked); });
 
 TEST_F(KeyboardTest, AtStartTabReachesRbautoAndLeavesItChecked) {
@@ -297,7 +309,7 @@ TEST_F(KeyboardTest, ArrowsMoveAndCheckWithinTheGroup) {
   Press(vkTab);
   EXPECT_EQ(NameOf(Focused()), "Memo1") << "the group's tab stop did not follow the arrows";
   Press(vkTab);
-  EXPECT_EQ(NameOf(Focused()), "btnNoBlank");
+  EXPECT_EQ(NameOf(Focused()), "cbFit") << "the strip's controls follow the design's";
 }
 
 void Hover(TLabel* L, bool Enter) {
@@ -349,8 +361,9 @@ TEST_F(WindowTest, CloseReleasesThePictureObjects) {
 
 TEST_F(WindowTest, TheWindowOwnsItsControlsAndTheDialog) {
   StartProgram();
-  EXPECT_EQ(Form1->ComponentCount(), 16);
-  for (const TComponent* C : std::initializer_list<const TComponent*>{Form1->btnNoBlank, Form1->Label6, Form1->od1})
+  EXPECT_EQ(Form1->ComponentCount(), kComponents);
+  for (const TComponent* C : std::initializer_list<const TComponent*>{Form1->btnNoBlank, Form1->Label6, Form1->od1,
+                                                                      Form1->cbFit, Form1->cdBackground, Form1->odOpen})
     EXPECT_EQ(C->Owner(), Form1);
 }
 
@@ -362,10 +375,10 @@ TEST_F(WindowTest, AControlFreedEarlyLeavesItsOwner) {
   {
     const std::unique_ptr<TLabel> Extra(new TLabel(Form1));
     Extra->SetBounds(600, 500, 10, 10);
-    EXPECT_EQ(Form1->ComponentCount(), 17);
+    EXPECT_EQ(Form1->ComponentCount(), kComponents + 1);
     EXPECT_EQ(Form1->ControlOf(Extra->Native()), Extra.get());
   }
-  EXPECT_EQ(Form1->ComponentCount(), 16);
+  EXPECT_EQ(Form1->ComponentCount(), kComponents);
   CloseProgram();
 }
 
