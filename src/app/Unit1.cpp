@@ -202,7 +202,7 @@ void TForm1::GenerateFromPicture(bool RelativePaths) {
 
 void TForm1::MakePackage(bool RelativePaths, const std::string& PickedFile) {
   const RunPaths Paths = PathsFor(RelativePaths, PickedFile);
-  TWindowRunHost Host(*this);
+  TWindowRunHost Host(j_bmp0, b_bmp0);
   const TRunResult Result =
       GeneratePackage(Paths, PickedFile, {rbauto->Checked(), RB256->Checked(), rb160->Checked()},
                       {*FSourceBitmap, *FJpeg, *FWorkBitmap, FRowBuffer, FScanPtr, FRowPtr}, Host, FrameOptions());

@@ -33,7 +33,7 @@
 #include <vector>
 
 // The strip of the picture options and the preview, below the design's window.
-inline constexpr int kOptionStripHeight = 112;
+inline constexpr int kOptionStripHeight = 124;
 
 class TForm1 : public TForm {
 public:

@@ -5,7 +5,7 @@
 
 namespace {
 // The design's client area ends at 486 (btnNoBlank's bottom); the strip's rows lie below it.
-constexpr int kRow1 = 492, kRow2 = 520, kRow3 = 548, kRow4 = 580;
+constexpr int kRow1 = 492, kRow2 = 520, kRow3 = 548, kRow4 = 578;
 
 // The items of each drop-down list, in the order of the option values they stand for.
 const std::vector<std::string> kFitItems{"原样（不缩放，要求320*480）", "适应（完整显示，四周留边）",
@@ -14,8 +14,7 @@ constexpr TFitMode kFitModes[] = {TFitMode::AsIs, TFitMode::Contain, TFitMode::C
 const std::vector<std::string> kCropItems{"居中", "顶部", "底部", "左侧", "右侧"};
 constexpr TCropAnchor kCropAnchors[] = {TCropAnchor::Centre, TCropAnchor::Top, TCropAnchor::Bottom, TCropAnchor::Left,
                                         TCropAnchor::Right};
-const std::vector<std::string> kTurnItems{"按照片自带的方向", "不旋转", "顺时针转90度", "逆时针转90度",
-                                          "转180度"};
+const std::vector<std::string> kTurnItems{"按照片自带的方向", "不旋转", "顺时针转90度", "逆时针转90度", "转180度"};
 constexpr TTurn kTurns[] = {TTurn::FromExif, TTurn::None, TTurn::Cw90, TTurn::Ccw90, TTurn::Half};
 const std::vector<std::string> kDitherItems{"无", "有序抖动", "误差扩散"};
 constexpr TDither kDithers[] = {TDither::None, TDither::Ordered, TDither::Diffusion};
@@ -84,7 +83,7 @@ void TForm1::BuildOptionControls() {
   btnRestore->SetEnabled(false);
 
   lblInfo = new TLabel(this);
-  lblInfo->SetBounds(8, kRow4, 790, 26);
+  lblInfo->SetBounds(8, kRow4, 790, 28);
   lblInfo->SetCaption("可以把图片、升级包或备份拖到窗口上。");
   lblInfo->SetWordWrap(true);
 

@@ -30,8 +30,7 @@ std::string PreviewInfo(const TPreview& P) {
     Text += "生成时将是 " + P.CapacityLabel + " 版本";
   else
     Text += "超过了所选版本的上限（需要小于 " + std::to_string(P.PayloadLimit) + "），放不进去";
-  if (P.ReduceStrength > 0)
-    Text += "\r已缩减细节（与原图相比 PSNR " + Decibels(P.Psnr) + " dB）";
+  if (P.ReduceStrength > 0) Text += "\r已缩减细节（与原图相比 PSNR " + Decibels(P.Psnr) + " dB）";
   return Text;
 }
 
@@ -80,11 +79,11 @@ void TForm1::RefreshPreview() {
   btnGenerate->SetEnabled(false);
   lblInfo->SetCaption("");
   const RunPaths Paths = PathsFor(true, FPreviewFile);
-  TWindowRunHost Host(*this);
+  TWindowRunHost Host(j_bmp0, b_bmp0);
   Host.KeepPicture = &FPreviewPicture;
-  TPreview P = PreviewPicture(Paths, FPreviewFile, {rbauto->Checked(), RB256->Checked(), rb160->Checked()},
-                              {*FSourceBitmap, *FJpeg, *FWorkBitmap, FRowBuffer, FScanPtr, FRowPtr}, Host,
-                              FrameOptions());
+  TPreview P =
+      PreviewPicture(Paths, FPreviewFile, {rbauto->Checked(), RB256->Checked(), rb160->Checked()},
+                     {*FSourceBitmap, *FJpeg, *FWorkBitmap, FRowBuffer, FScanPtr, FRowPtr}, Host, FrameOptions());
   if (!P.Made) return;
   FPreviewKind = PictureKindOf(FPreviewFile) == TPictureKind::Bmp ? TPictureKind::Bmp : TPictureKind::Jpeg;
   FPhoneView = std::move(P.Phone);
@@ -156,5 +155,6 @@ void TForm1::btnRestoreClick(TObject*) {
   if (FOpenedFile.empty()) return;
   const RunPaths Paths = PathsFor(false, FOpenedFile);
   const std::string Package = MakeRestorePackage(Paths, FOpenedFile, Paths.BasePath);
-  ShowMessage("恢复包已生成：" + SystemPathOf(Package) + "\r在恢复模式中安装它，手机的第一屏就会变回窗口右边显示的图片。");
+  ShowMessage("恢复包已生成：" + SystemPathOf(Package) +
+              "\r在恢复模式中安装它，手机的第一屏就会变回窗口右边显示的图片。");
 }
