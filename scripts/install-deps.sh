@@ -24,7 +24,7 @@ packages=(
   wine wine64 wine32:i386
   dpkg-dev xz-utils locales
   qt6-translations-l10n  # Qt's own dialogs and buttons in Chinese
-  fakeroot lintian desktop-file-utils debootstrap  # the Debian package and its checks
+  fakeroot lintian desktop-file-utils appstream debootstrap  # the Debian package and its checks
   nsis  # the Windows installer
 )
 
