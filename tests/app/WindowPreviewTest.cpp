@@ -61,7 +61,7 @@ TEST_F(WindowPreviewTest, TheNewControlsStartAtTheDesignsBehaviourAndTheWindowGr
 }
 
 TEST_F(WindowPreviewTest, ADroppedPictureShowsThePhonesPixelsAndGenerateMakesItsPackage) {
-  const fs::path Picture = Pictures() / "拖放 图.bmp";
+  const fs::path Picture = Pictures() / U8Path("拖放 图.bmp");
   const TRgbPicture Rgb = NoisyPicture(320, 480, 40);
   SaveBmp(Rgb, Picture);
   DropFiles(*Form1, {U8(Picture)});
