@@ -239,6 +239,9 @@ void TForm::Show() {
 
 void TForm::Close() { SendMessageW(FImpl->Window.Get(), WM_CLOSE, 0, 0); }
 bool TForm::Visible() const { return IsWindowVisible(FImpl->Window.Get()); }
+void TForm::Repaint() {
+  RedrawWindow(FImpl->Window.Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
 
 // The tab order is the order of the child windows.
 void BackendApplyTabOrder(TForm& Form, const std::vector<TControl*>& Order) {
