@@ -136,6 +136,8 @@ public:
   void Show();
   void Close();
   bool Visible() const;
+  // Paints the whole window now, controls included.
+  void Repaint();
 
   // The focusable controls in the order Tab visits them, first to last: the order is kept
   // here, the toolkit applies it.

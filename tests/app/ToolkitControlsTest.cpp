@@ -166,6 +166,9 @@ TEST_F(ToolkitControlsTest, GroupBoxHoldsASecondRadioGroup) {
   EXPECT_TRUE(Outside1->Checked());
   EXPECT_FALSE(Outside2->Checked());
   EXPECT_TRUE(Phone->Checked()) << "the form's radio button unchecked the group box's";
+  Form->Show();
+  EXPECT_EQ(Form->ControlAtPos(150 + 8 + 3, 8 + 44 + 3), Phone);
+  EXPECT_EQ(Form->ControlAtPos(150 + 150, 8 + 3), Group);
   EXPECT_FALSE(Group->CanFocus());
   EXPECT_TRUE(InChain(*Form, Phone)) << "Tab does not reach into the group box";
 }

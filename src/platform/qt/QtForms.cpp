@@ -128,6 +128,7 @@ bool TForm::AcceptsDroppedFiles() const { return FImpl->Widget->acceptDrops(); }
 void TForm::Show() { FImpl->Widget->show(); }
 void TForm::Close() { FImpl->Widget->close(); }
 bool TForm::Visible() const { return FImpl->Widget->isVisible(); }
+void TForm::Repaint() { FImpl->Widget->repaint(); }
 
 void BackendApplyTabOrder(TForm&, const std::vector<TControl*>& Order) {
   for (std::size_t I = 1; I < Order.size(); ++I) QWidget::setTabOrder(QtWidget(*Order[I - 1]), QtWidget(*Order[I]));

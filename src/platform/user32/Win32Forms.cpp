@@ -239,6 +239,9 @@ void TForm::Show() {
 
 void TForm::Close() { SendMessageW(FImpl->Window.Get(), WM_CLOSE, 0, 0); }
 bool TForm::Visible() const { return IsWindowVisible(FImpl->Window.Get()); }
+void TForm::Repaint() {
+  RedrawWindow(FImpl->Window.Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
 
 // The tab order is the order of the child windows.
 void BackendApplyTabOrder(TForm& Form, const std::vector<TControl*>& Order) {
@@ -268,10 +271,19 @@ std::vector<TControl*> TForm::FocusChain() const {
 }
 
 TControl* TForm::ControlAtPos(int X, int Y) const {
-  const POINT At{Scale(X), Scale(Y)};
-  if (HWND W = ChildWindowFromPointEx(FImpl->Window.Get(), At, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
-      W && W != FImpl->Window.Get())
-    if (TControl* C = ControlOfWindow(W)) return C;
+  // The child window there, and within a group box the control of its own there.
+  HWND Parent = FImpl->Window.Get();
+  POINT At{Scale(X), Scale(Y)};
+  TControl* Found = nullptr;
+  for (;;) {
+    const HWND W = ChildWindowFromPointEx(Parent, At, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+    if (!W || W == Parent) break;
+    if (TControl* C = ControlOfWindow(W)) Found = C;
+    if (!(GetWindowLongPtrW(W, GWL_EXSTYLE) & WS_EX_CONTROLPARENT)) break;
+    MapWindowPoints(Parent, W, &At, 1);
+    Parent = W;
+  }
+  if (Found) return Found;
   // The image controls, the last made on top.
   for (int I = ComponentCount() - 1; I >= 0; --I) {
     auto* C = dynamic_cast<TControl*>(Components(I));
