@@ -52,6 +52,7 @@ int RunCase(const std::string& Dir, const std::vector<std::string>& Pictures) {
   const long Before = PeakKb();
   for (; Next < Pictures.size(); ++Next) {
     Form1->btnBlank->Click();
+    Form1->Repaint();
     Application->ProcessMessages();
   }
   const long After = PeakKb();
