@@ -26,12 +26,6 @@ std::string FoldCase(std::string S) {
   return S;
 }
 
-std::string OneLine(std::string S) {
-  for (char& C : S)
-    if (C == '\r' || C == '\n') C = ' ';
-  return S;
-}
-
 // Blanks a progress line of Width characters, the cursor back at its start.
 std::string ClearLine(std::size_t Width) {
   std::string Line(Width + 2, ' ');

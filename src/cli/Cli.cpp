@@ -2,6 +2,7 @@
 
 #include "Batch.h"
 #include "Console.h"
+#include "FileCommands.h"
 #include "Gbk.h"
 #include "OutputName.h"
 
@@ -20,6 +21,9 @@ const char* const kCommands = "u830pack " U830_VERSION
                               "Commands:\n"
                               "  make PICTURE...   one update package per picture (BMP or JPEG, 320 x 480)\n"
                               "  pinyin TEXT       the package name's stem that a picture named TEXT gets\n"
+                              "  info FILE...      what a package, a logo image or a backup holds\n"
+                              "  extract FILE      the pictures of a package's, logo image's or backup's slots\n"
+                              "  restore BACKUP    the restore package that writes a backup back to the phone\n"
                               "\n"
                               "u830pack COMMAND --help tells a command's options.\n";
 
@@ -33,6 +37,9 @@ TCapacityButtons ButtonsFor(const std::string& Capacity) {
 }
 
 std::string PinyinStem(const std::string& Text) { return GbkToUtf8(OutputStem(OutputNameBase(Text))); }
+
+// A folder as the commands take it: ending in '/'.
+std::string FolderPath(const std::string& Dir) { return Dir.empty() ? "./" : Dir.back() == '/' ? Dir : Dir + "/"; }
 
 void AddVersion(CLI::App& App) { App.set_version_flag("--version", kVersion, "Print the version and exit"); }
 }  // namespace
@@ -73,6 +80,29 @@ int RunU830Pack(const std::vector<std::string>& Arguments) {
   std::string Text;
   Pinyin->add_option("TEXT", Text, "A file name")->required();
 
+  CLI::App* Info = App.add_subcommand("info", "Tell what a package, a logo image or a backup holds");
+  AddVersion(*Info);
+  std::vector<std::string> InfoArgs;
+  bool Json = false;
+  Info->add_option("FILE", InfoArgs, "Update packages (.supk), logo images or backups")->required();
+  Info->add_flag("--json", Json, "One JSON document: an array with an object per file");
+
+  CLI::App* Extract =
+      App.add_subcommand("extract", "Save each slot's picture as BMP and PNG: <name>-slot<N>-0x<offset>.bmp and .png");
+  AddVersion(*Extract);
+  std::string ExtractFile;
+  std::string ExtractOut = ".";
+  Extract->add_option("FILE", ExtractFile, "An update package, a logo image or a backup")->required();
+  Extract->add_option("--out", ExtractOut, "Folder for the pictures")->capture_default_str();
+
+  CLI::App* Restore =
+      App.add_subcommand("restore", "Make the restore package (RESTORE_<name>.supk) of a logo image or a backup");
+  AddVersion(*Restore);
+  std::string RestoreFile;
+  std::string RestoreOut = ".";
+  Restore->add_option("BACKUP", RestoreFile, "A backup of the phone's logo partition, or a logo image")->required();
+  Restore->add_option("--out", RestoreOut, "Folder for the package")->capture_default_str();
+
   std::vector<std::string> Reversed(Arguments.rbegin(), Arguments.rend() - 1);
   try {
     App.parse(Reversed);
@@ -90,12 +120,21 @@ int RunU830Pack(const std::vector<std::string>& Arguments) {
     return kExitDone;
   }
 
+  if (Info->parsed()) {
+    std::vector<std::string> Files;
+    for (const std::string& A : InfoArgs)
+      for (std::string& File : ExpandWildcards(A)) Files.push_back(std::move(File));
+    return InfoFiles(Files, Json, Lang);
+  }
+  if (Extract->parsed()) return ExtractSlots(ExtractFile, FolderPath(ExtractOut), Lang);
+  if (Restore->parsed()) return RestoreBackup(RestoreFile, FolderPath(RestoreOut), Lang);
+
   TBatchOptions Options;
   for (const std::string& P : Pictures)
     for (std::string& File : ExpandWildcards(P)) Options.Pictures.push_back(std::move(File));
   std::transform(Capacity.begin(), Capacity.end(), Capacity.begin(), [](char C) { return C == 'k' ? 'K' : C; });
   Options.Buttons = ButtonsFor(Capacity);
-  Options.OutDir = OutDir.empty() ? "./" : OutDir.back() == '/' ? OutDir : OutDir + "/";
+  Options.OutDir = FolderPath(OutDir);
   Options.Jobs = Jobs;
   Options.Language = Lang;
   return MakeBatch(Options);

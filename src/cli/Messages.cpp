@@ -32,3 +32,9 @@ std::string OutputFolderText(const std::string& Dir, const std::string& Reason, 
   if (Language == TLanguage::Chinese) return "无法创建输出文件夹 \"" + Dir + "\"。" + Reason;
   return "cannot create the output folder \"" + Dir + "\". " + Reason;
 }
+
+std::string OneLine(std::string S) {
+  for (char& C : S)
+    if (C == '\r' || C == '\n') C = ' ';
+  return S;
+}

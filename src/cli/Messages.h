@@ -15,3 +15,6 @@ std::string SameNameText(const std::string& EarlierPicture, const std::string& O
 // Failures of u830pack's own, before or around a run.
 std::string NoCacheFolderText(TLanguage Language);
 std::string OutputFolderText(const std::string& Dir, const std::string& Reason, TLanguage Language);
+
+// A message on one line: the window's line breaks ('\r', '\n') become spaces.
+std::string OneLine(std::string S);

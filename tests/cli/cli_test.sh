@@ -57,13 +57,13 @@ printf 'not a picture' >a.png
 run
 expect_rc 1 "no command"
 expect_err "make PICTURE..." "no command"
-for args in "--version" "make --version" "pinyin --version"; do
+for args in "--version" "make --version" "pinyin --version" "info --version" "extract --version" "restore --version"; do
   # shellcheck disable=SC2086
   run $args
   expect_rc 0 "$args"
   expect_out "u830pack 3.2" "$args"
 done
-for args in "--help" "make --help" "pinyin --help"; do
+for args in "--help" "make --help" "pinyin --help" "info --help" "extract --help" "restore --help"; do
   # shellcheck disable=SC2086
   run $args
   expect_rc 0 "$args"
@@ -73,7 +73,8 @@ run make --help
 expect_out "--capacity" "make --help"
 expect_out "--out" "make --help"
 for args in "make 猛虎.jpg --bogus" "make 猛虎.jpg --capacity" "make 猛虎.jpg --capacity 512K" "make" \
-  "frob" "make 猛虎.jpg -j 0" "make 猛虎.jpg --out" "pinyin" "make 猛虎.jpg --lang fr"; do
+  "frob" "make 猛虎.jpg -j 0" "make 猛虎.jpg --out" "pinyin" "make 猛虎.jpg --lang fr" "info" "info a.png --bogus" \
+  "extract" "extract a.png b.png" "extract a.png --out" "restore" "restore a.png b.png" "restore a.png --out"; do
   # shellcheck disable=SC2086
   run $args
   expect_rc 1 "$args"
@@ -219,6 +220,93 @@ package_ok "输 出 包/MENGHUTU_128K.supk" || fail "Chinese and spaces: no whol
 run make "$scratch/猛虎.jpg" --out "$scratch/abs"
 expect_rc 0 "a path from the root"
 [ -f abs/MENGHU_128K.supk ] || fail "a path from the root: no package"
+
+# --- info, extract, restore: a package, its logo image, a backup of the partition ------------
+unzip -p MENGHU_128K.supk logo_new.img >logo.img
+# A backup is the whole partition: the logo image and what follows it.
+python3 -c 'import sys; open("backup.bin", "wb").write(open("logo.img", "rb").read() + b"\xff" * 262144)'
+printf 'neither a package nor an image' >bad.supk
+# A package whose logo image has its first slot damaged: still a package, but not one to install.
+python3 - <<'PY'
+import zipfile
+with zipfile.ZipFile("MENGHU_128K.supk") as src, zipfile.ZipFile("damaged.supk", "w", zipfile.ZIP_DEFLATED) as out:
+    for entry in src.infolist():
+        data = bytearray(src.read(entry))
+        if entry.filename == "logo_new.img":
+            data[2000:2100] = bytes(100)
+        out.writestr(entry, bytes(data))
+PY
+
+run info MENGHU_128K.supk
+expect_rc 0 "info on a package"
+for line in "MENGHU_128K.supk: 升级包，" "  第一屏镜像：262144 字节" "  容量：128K" "  图片：YuanTu.jpg" \
+  "  槽 0：偏移 0x00000，数据 " "  可以安装：是"; do
+  expect_out "$line" "info on a package"
+done
+[ ! -s err ] || fail "info on a package: stderr not empty"
+run info logo.img bad.supk backup.bin --lang en
+expect_rc 2 "info on an unknown file among others"
+expect_out "logo.img: logo image, 262144 bytes" "info on a logo image"
+expect_out "backup.bin: backup, 524288 bytes" "info on a backup"
+expect_out "  can be restored: yes" "info on a backup"
+[ "$(cat err)" = "bad.supk: 无法识别的文件：既不是升级包，也不是第一屏镜像或备份" ] || fail "info bad.supk: '$(cat err)'"
+run info damaged.supk
+expect_rc 2 "info on a damaged package"
+expect_out "  可以安装：否" "info on a damaged package"
+expect_out "未解码：" "info on a damaged package"
+expect_err "damaged.supk: " "info on a damaged package"
+run info --json MENGHU_128K.supk bad.supk logo.img backup.bin damaged.supk
+expect_rc 2 "info --json"
+python3 - out <<'PY' || fail "info --json: the document"
+import json, sys
+files = json.load(open(sys.argv[1], encoding="utf-8"))
+assert [f["file"] for f in files] == ["MENGHU_128K.supk", "logo.img", "backup.bin", "damaged.supk"], files
+package, image, backup, damaged = files
+assert package["kind"] == "package" and package["capacity_label"] == "128K", package
+assert package["picture_entry"] == "YuanTu.jpg" and package["would_install"] and package["problems"] == [], package
+assert package["image_size"] == 262144 and len(package["slots"]) >= 1, package
+slot = package["slots"][0]
+assert slot["offset"] == 0 and slot["decoded"] and slot["fits"] == "128K" and slot["member_size"] > 0, slot
+assert image["kind"] == "logo-image" and image["would_install"] and image["slots"] == package["slots"], image
+assert backup["kind"] == "backup" and backup["file_size"] == 524288 and backup["would_install"], backup
+assert not damaged["would_install"] and damaged["problems"] and not damaged["slots"][0]["decoded"], damaged
+assert damaged["slots"][0]["problem"], damaged
+PY
+cp out info.json
+
+run extract MENGHU_128K.supk --out "导 出"
+expect_rc 0 "extract"
+[ "$(head -2 out)" = "$(printf '导 出/MENGHU_128K-slot0-0x00000.bmp\n导 出/MENGHU_128K-slot0-0x00000.png')" ] ||
+  fail "extract: stdout '$(cat out)'"
+slots=$(python3 -c 'import json, sys; print(len(json.load(open(sys.argv[1]))[0]["slots"]))' info.json)
+[ "$(wc -l <out)" -eq $((2 * slots)) ] || fail "extract: not a BMP and a PNG for each of the $slots slots"
+while read -r picture; do
+  offset=${picture##*-}
+  offset=${offset%.*}
+  python3 "$here/slot_picture.py" logo.img "$offset" "$picture" || fail "extract: $picture is not its slot's picture"
+done <out
+run extract damaged.supk --out damaged
+expect_rc 2 "extract from a damaged package"
+expect_err "damaged.supk: 槽 0（偏移 0x00000）没有图片：" "extract from a damaged package"
+[ ! -e damaged/damaged-slot0-0x00000.bmp ] || fail "extract: a picture for a damaged slot"
+run extract bad.supk
+expect_rc 2 "extract from an unknown file"
+
+run restore backup.bin --out "恢 复"
+expect_rc 0 "restore"
+[ "$(cat out)" = "恢 复/RESTORE_backup.supk" ] || fail "restore: stdout '$(cat out)'"
+unzip -tqq "恢 复/RESTORE_backup.supk" >/dev/null 2>&1 || fail "restore: no whole package"
+unzip -p "恢 复/RESTORE_backup.supk" logo_new.img | cmp -s - backup.bin || fail "restore: logo_new.img is not the backup"
+[ -z "$(ls -A "$cache" 2>/dev/null)" ] || fail "restore: working folders left in the cache: $(ls -A "$cache")"
+run restore logo.img
+expect_rc 0 "restore into the current folder"
+[ "$(cat out)" = "./RESTORE_logo.supk" ] || fail "restore logo.img: stdout '$(cat out)'"
+for refused in MENGHU_128K.supk bad.supk gone.img; do
+  run restore "$refused" --out refused-restore
+  expect_rc 2 "restore $refused"
+  expect_err "$refused: " "restore $refused"
+  [ -z "$(ls refused-restore 2>/dev/null)" ] || fail "restore $refused: something made"
+done
 
 # --- environment failures: exit 3, which wins over 2 -----------------------------------------
 printf 'x' >afile
