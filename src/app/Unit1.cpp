@@ -189,11 +189,11 @@ public:
   explicit TWindowRunHost(TForm1& Form) : FForm(Form) {}
   void Tell(const TRunNote& Note) override { ShowMessage(Note.Text); }
   void PictureKindChosen(TPictureKind Kind) override {
-    FForm.j_bmp0->SetVisible(Kind == TPictureKind::Jpeg);
+    FForm.j_bmp0->SetVisible(Kind != TPictureKind::Bmp);
     FForm.b_bmp0->SetVisible(Kind == TPictureKind::Bmp);
   }
   void PictureRead(TPictureKind Kind, const TGraphic& Picture) override {
-    (Kind == TPictureKind::Jpeg ? FForm.j_bmp0 : FForm.b_bmp0)->Picture()->Assign(Picture);
+    (Kind == TPictureKind::Bmp ? FForm.b_bmp0 : FForm.j_bmp0)->Picture()->Assign(Picture);
   }
 
 private:

@@ -5,7 +5,8 @@
 
 #include <string_view>
 
-enum class TPictureKind { Bmp, Jpeg, Refused };
+// Png only outside the as-is mode (FitPictureKindOf).
+enum class TPictureKind { Bmp, Jpeg, Refused, Png };
 
 inline constexpr std::string_view kWrongFormatMessage = "文件格式不对！";
 inline constexpr std::string_view kWrongSizeMessage = "文件尺寸不对(要求480*320)，但程序继续运行，具体后果自己把握";

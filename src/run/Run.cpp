@@ -6,46 +6,152 @@
 #include "Compress.h"
 #include "LogoImage.h"
 #include "OutputName.h"
+#include "PhoneView.h"
+#include "Reduce.h"
 #include "SysUtils.h"
 
-TRunResult GeneratePackage(const RunPaths& Paths, const std::string& PickedFile, const TCapacityButtons& Buttons,
-                           const TRunPictures& Pictures, TRunHost& Host) {
-  TRunResult Result;
+#include <optional>
+
+namespace {
+
+bool IsDesignFrame(const TFrameOptions& Options) { return Options.Dither == TDither::None && !Options.MakeItFit; }
+
+TPictureKind KindOf(const std::string& PictureCopy, TFitMode Mode) {
+  if (Mode == TFitMode::AsIs) return PictureKindOf(PictureCopy);
+  switch (FitPictureKindOf(PictureCopy, Mode)) {
+    case TGraphicKind::Bitmap: return TPictureKind::Bmp;
+    case TGraphicKind::Jpeg: return TPictureKind::Jpeg;
+    case TGraphicKind::Png: return TPictureKind::Png;
+    case TGraphicKind::None: break;
+  }
+  return TPictureKind::Refused;
+}
+
+// The run up to the capacity choice: the picture read, drawn or fitted, its frame written and
+// compressed by gzip, reduced where "make it fit" asks.
+struct TFrameStep {
+  std::unique_ptr<TFileStream> Compressed;  // held open, exclusive, from gzip's check on
+  std::int64_t L = 0;
+  TCapacityChoice Choice{false, kCapacity128K};
+  std::vector<std::uint16_t> Words;  // the frame written, where it was made as words
+  int Width = 0, Height = 0;
+  int Strength = 0;
+  double Psnr = std::numeric_limits<double>::infinity();
+};
+
+// Empty when the picture's kind is refused (told through the host).
+std::optional<TFrameStep> MakeFrame(const RunPaths& Paths, const TCapacityButtons& Buttons,
+                                    const TRunPictures& Pictures, TRunHost& Host, const TFrameOptions& Options,
+                                    bool WantWords) {
+  // The extension alone picks the picture object; the content is read by it, once.
+  const TPictureKind Kind = KindOf(Paths.PictureCopy, Options.Fit.Mode);
+  if (Kind == TPictureKind::Refused) {
+    Host.Tell({TRunNote::WrongFormat, std::string(kWrongFormatMessage)});
+    return std::nullopt;
+  }
+  Host.PictureKindChosen(Kind);
+  std::unique_ptr<TGraphic> OwnPicture;
+  TGraphic* Source = nullptr;
+  switch (Kind) {
+    case TPictureKind::Bmp: Source = &Pictures.SourceBitmap; break;
+    case TPictureKind::Jpeg: Source = &Pictures.Jpeg; break;
+    default:
+      OwnPicture = NewGraphic(TGraphicKind::Png);
+      Source = OwnPicture.get();
+      break;
+  }
+  Source->LoadFromFile(Paths.PictureCopy);
+  Host.PictureRead(Kind, *Source);
+  TBitmap& Work = Pictures.WorkBitmap;
+  PictureIntoWorkBitmap(Work, *Source, Paths.PictureCopy, Options.Fit);
+  if (Options.Fit.Mode == TFitMode::AsIs && SizeWarningDue(Work.Width(), Work.Height()))
+    Host.Tell({TRunNote::WrongSize, std::string(kWrongSizeMessage)});
+
+  TFrameStep Step;
+  Step.Width = Work.Width();
+  Step.Height = Work.Height();
+  if (IsDesignFrame(Options) && !WantWords) {
+    SaveRgb565(Work, Paths.RawFrame, Pictures.RowBuffer, Pictures.ScanPtr, Pictures.RowPtr);
+  } else {
+    Step.Words = MakeFrameWords(Work, Options.Dither);
+    WriteFrameWords(Step.Words, Step.Width, Step.Height, Paths.RawFrame);
+  }
+  Step.Compressed = CompressFrame(Paths.GzipProgram, Paths.RawFrame);
+  Step.L = Step.Compressed->Size();
+
+  // The largest capacity the buttons allow is the one a frame of any size is refused with.
+  const std::int64_t Limit =
+      ChooseCapacity(Buttons.Auto, Buttons.Rb256, Buttons.Rb160, std::numeric_limits<std::int64_t>::max())
+          .Capacity.PayloadLimit;
+  if (Options.MakeItFit && Step.L >= Limit) {
+    const std::vector<std::uint16_t> Unreduced = Step.Words;
+    const std::string StoredName = ExtractFileName(Paths.RawFrame);
+    int MinStrength = 0;
+    std::int64_t UnreducedSize = Step.L;
+    for (;;) {
+      TReduction R = ReduceToFit(Unreduced, Step.Width, Step.Height, Limit, StoredName, MinStrength, UnreducedSize);
+      // Past the strongest reduction the frame stays as made and is refused with its own size.
+      if (!R.Fits) break;
+      Step.Compressed.reset();
+      WriteFrameWords(R.Words, Step.Width, Step.Height, Paths.RawFrame);
+      Step.Compressed = CompressFrame(Paths.GzipProgram, Paths.RawFrame);
+      Step.L = Step.Compressed->Size();
+      Step.Words = std::move(R.Words);
+      Step.Strength = R.Strength;
+      Step.Psnr = R.Psnr;
+      // The estimate is zlib's; gzip's own blocks may come out a little larger: one step more.
+      if (Step.L < Limit || R.Strength >= kMaxReduceStrength) break;
+      MinStrength = R.Strength + 1;
+      UnreducedSize = 0;
+    }
+    if (Step.L >= Limit && Step.Strength > 0) {
+      // Not even the strongest reduction fits: the refusal names the frame as the picture gave it.
+      Step.Compressed.reset();
+      WriteFrameWords(Unreduced, Step.Width, Step.Height, Paths.RawFrame);
+      Step.Compressed = CompressFrame(Paths.GzipProgram, Paths.RawFrame);
+      Step.L = Step.Compressed->Size();
+      Step.Words = Unreduced;
+      Step.Strength = 0;
+      Step.Psnr = std::numeric_limits<double>::infinity();
+    }
+  }
+  Step.Choice = ChooseCapacity(Buttons.Auto, Buttons.Rb256, Buttons.Rb160, Step.L);
+  return Step;
+}
+
+// The lock on the working directory, made first if missing; null (told) when another run has it.
+std::unique_ptr<TFileStream> TakeWorkDir(const RunPaths& Paths, TRunHost& Host) {
   if (!DirectoryExists(Paths.WorkDir)) ForceDirectories(Paths.WorkDir);
   // Two runs in one folder would write into each other's working files.
-  const std::unique_ptr<TFileStream> Lock = LockRun(Paths);
-  if (!Lock) {
-    Host.Tell({TRunNote::Busy, std::string(kRunBusyMessage)});
-    return Result;
-  }
+  std::unique_ptr<TFileStream> Lock = LockRun(Paths);
+  if (!Lock) Host.Tell({TRunNote::Busy, std::string(kRunBusyMessage)});
+  return Lock;
+}
+
+}  // namespace
+
+TRunResult GeneratePackage(const RunPaths& Paths, const std::string& PickedFile, const TCapacityButtons& Buttons,
+                           const TRunPictures& Pictures, TRunHost& Host, const TFrameOptions& Options) {
+  TRunResult Result;
+  const std::unique_ptr<TFileStream> Lock = TakeWorkDir(Paths, Host);
+  if (!Lock) return Result;
   const std::string NameBase = OutputNameBase(ExtractFileName(PickedFile));
   CopyFileA(PickedFile, Paths.PictureCopy, false);
 
-  // The extension alone picks the picture object; the content is read by it, once.
-  const TPictureKind Kind = PictureKindOf(Paths.PictureCopy);
-  if (Kind == TPictureKind::Refused) {
-    Host.Tell({TRunNote::WrongFormat, std::string(kWrongFormatMessage)});
-    return Result;
-  }
-  Host.PictureKindChosen(Kind);
-  TGraphic& Source = Kind == TPictureKind::Bmp ? static_cast<TGraphic&>(Pictures.SourceBitmap) : Pictures.Jpeg;
-  Source.LoadFromFile(Paths.PictureCopy);
-  Host.PictureRead(Kind, Source);
-  DrawIntoWorkBitmap(Pictures.WorkBitmap, Source);
-  if (SizeWarningDue(Pictures.WorkBitmap.Width(), Pictures.WorkBitmap.Height()))
-    Host.Tell({TRunNote::WrongSize, std::string(kWrongSizeMessage)});
-  SaveRgb565(Pictures.WorkBitmap, Paths.RawFrame, Pictures.RowBuffer, Pictures.ScanPtr, Pictures.RowPtr);
-
-  std::unique_ptr<TFileStream> Compressed = CompressFrame(Paths.GzipProgram, Paths.RawFrame);
-  const std::int64_t L = Compressed->Size();
-  const TCapacityChoice Choice = ChooseCapacity(Buttons.Auto, Buttons.Rb256, Buttons.Rb160, L);
+  std::optional<TFrameStep> Step = MakeFrame(Paths, Buttons, Pictures, Host, Options, false);
+  if (!Step) return Result;
+  const std::int64_t L = Step->L;
+  const TCapacityChoice& Choice = Step->Choice;
   if (!Choice.Accepted) {
     Host.Tell({TRunNote::TooLarge, TooLargeMessage(Choice.Capacity.PayloadLimit, L), Choice.Capacity.PayloadLimit, L});
-    Compressed.reset();
+    Step->Compressed.reset();
     DeleteFile(Paths.PictureCopy);
     DeleteFile(Paths.CompressedFrame);
     return Result;
   }
+  Result.CompressedSize = L;
+  Result.ReduceStrength = Step->Strength;
+  Result.Psnr = Step->Psnr;
   Result.CapacityLabel = Choice.Capacity.Label;
   Result.OutputName = OutputName(NameBase, Result.CapacityLabel);
   if (!Host.ClaimOutputName(Result.OutputName)) return Result;
@@ -54,13 +160,42 @@ TRunResult GeneratePackage(const RunPaths& Paths, const std::string& PickedFile,
   WriteVersionAndReadme(Paths, Choice.Capacity.PayloadLimit, Label);
   {
     TResourceStream Base("logo_new", "file");
-    WriteLogoImage(Base, *Compressed, Choice.Capacity, Paths.LogoImage);
+    WriteLogoImage(Base, *Step->Compressed, Choice.Capacity, Paths.LogoImage);
   }
-  Compressed.reset();
+  Step->Compressed.reset();
   FillWorkingPackage(Paths, Label);
   Result.UpdatePackage = Paths.UpdatePackage(Result.OutputName);
   PublishPackage(Paths, Result.UpdatePackage, Label);
   DeleteWorkingFiles(Paths, Label);
   Result.Made = true;
   return Result;
+}
+
+TPreview PreviewPicture(const RunPaths& Paths, const std::string& PickedFile, const TCapacityButtons& Buttons,
+                        const TRunPictures& Pictures, TRunHost& Host, const TFrameOptions& Options) {
+  TPreview Preview;
+  const std::unique_ptr<TFileStream> Lock = TakeWorkDir(Paths, Host);
+  if (!Lock) return Preview;
+  // The files the preview makes go again on every way out; the run makes its own.
+  struct TCleanUp {
+    const RunPaths& P;
+    ~TCleanUp() {
+      DeleteFile(P.CompressedFrame);
+      DeleteFile(P.RawFrame);
+      DeleteFile(P.PictureCopy);
+    }
+  } CleanUp{Paths};
+  CopyFileA(PickedFile, Paths.PictureCopy, false);
+  std::optional<TFrameStep> Step = MakeFrame(Paths, Buttons, Pictures, Host, Options, true);
+  if (!Step) return Preview;
+  Step->Compressed.reset();
+  Preview.Phone = PhoneView(Step->Words, Step->Width, Step->Height);
+  Preview.CompressedSize = Step->L;
+  Preview.Fits = Step->Choice.Accepted;
+  Preview.CapacityLabel = Step->Choice.Accepted ? std::string(Step->Choice.Capacity.Label) : std::string();
+  Preview.PayloadLimit = Step->Choice.Capacity.PayloadLimit;
+  Preview.ReduceStrength = Step->Strength;
+  Preview.Psnr = Step->Psnr;
+  Preview.Made = true;
+  return Preview;
 }

@@ -3,6 +3,8 @@
 // The window (src/app/) and u830pack (src/cli/) call GeneratePackage; what differs between
 // them goes through TRunHost (how a message is told, the preview) and the arguments (the
 // capacity buttons, the paths, the picture objects).
+#include "Dither.h"
+#include "Fit.h"
 #include "Graphics.h"
 #include "Jpeg.h"
 #include "PictureIntake.h"
@@ -10,6 +12,8 @@
 #include "RunPaths.h"
 
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <string>
 
 // What the run tells the user; Text is the window's box text, the rest lets a caller say it
@@ -67,11 +71,24 @@ private:
   std::uint16_t* FRowPtr = nullptr;
 };
 
+// How the picture becomes the frame. Every default is the design's run, byte for byte: the
+// picture as it is (the extension test, the size warning), no dither and no reduction.
+struct TFrameOptions {
+  TFitOptions Fit;
+  TDither Dither = TDither::None;
+  // A compressed frame too large for the largest capacity the buttons allow loses just enough
+  // detail to fit it (ReduceToFit); one that cannot fit even then is refused as too large.
+  bool MakeItFit = false;
+};
+
 struct TRunResult {
-  bool Made = false;          // false: refused (told through the host, or a name not claimed)
-  std::string OutputName;     // UTF-8, no directory; empty before the capacity is known
-  std::string CapacityLabel;  // "128K", "160K" or "256K"; empty before the capacity is known
-  std::string UpdatePackage;  // the package's path when Made
+  bool Made = false;                // false: refused (told through the host, or a name not claimed)
+  std::string OutputName;           // UTF-8, no directory; empty before the capacity is known
+  std::string CapacityLabel;        // "128K", "160K" or "256K"; empty before the capacity is known
+  std::string UpdatePackage;        // the package's path when Made
+  std::int64_t CompressedSize = 0;  // the real gzip's size of the frame packaged
+  int ReduceStrength = 0;           // 0: the frame as made; more: "make it fit" reduced it
+  double Psnr = std::numeric_limits<double>::infinity();  // of the reduced frame against the unreduced
 };
 
 // The run from the working directory on: makes it if missing, takes its lock (Busy when
@@ -81,5 +98,28 @@ struct TRunResult {
 // Paths.UpdatePackage and deletes the working files. Refusals come back as Made false, after
 // the host has told them; the platform's exceptions end the run and pass out, leaving the
 // working files that exist (the lock and the streams are released on every path).
+//
+// Options other than the defaults: outside the as-is mode the picture may also be a PNG or
+// named ".jpeg" or ".jpe", is fitted to the screen (no size warning), and the frame is made
+// with the dither asked for; MakeItFit reduces it as TFrameOptions says.
 TRunResult GeneratePackage(const RunPaths& Paths, const std::string& PickedFile, const TCapacityButtons& Buttons,
-                           const TRunPictures& Pictures, TRunHost& Host);
+                           const TRunPictures& Pictures, TRunHost& Host, const TFrameOptions& Options = {});
+
+// What the phone will show for a picture, before any package exists.
+struct TPreview {
+  bool Made = false;                // false: refused, told through the host
+  std::unique_ptr<TBitmap> Phone;   // the frame's words widened to 24 bits, at 1:1
+  std::int64_t CompressedSize = 0;  // the real gzip's size: the size the run gets
+  bool Fits = false;                // a capacity the buttons allow takes it
+  std::string CapacityLabel;        // Fits: the capacity the run will choose
+  std::int64_t PayloadLimit = 0;    // Fits: that capacity's limit; else the limit it misses
+  int ReduceStrength = 0;           // as in TRunResult
+  double Psnr = std::numeric_limits<double>::infinity();
+};
+
+// The run's steps up to the capacity choice, with the same files, the same gzip and the same
+// lock, and nothing published: the working files it made are deleted again. Refusals other
+// than too large (which the preview reports in Fits) are told through the host; the
+// platform's exceptions pass out.
+TPreview PreviewPicture(const RunPaths& Paths, const std::string& PickedFile, const TCapacityButtons& Buttons,
+                        const TRunPictures& Pictures, TRunHost& Host, const TFrameOptions& Options = {});

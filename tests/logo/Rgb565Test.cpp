@@ -31,7 +31,8 @@ struct TWindowState {
         Jpeg.LoadFromFile(Picture);
         DrawIntoWorkBitmap(WorkBitmap, Jpeg);
         break;
-      case TPictureKind::Refused: FAIL() << Picture;
+      case TPictureKind::Refused:
+      case TPictureKind::Png: FAIL() << Picture;
     }
     SaveRgb565(WorkBitmap, Frame, RowBuffer, ScanPtr, RowPtr);
   }
