@@ -9,6 +9,8 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -37,6 +39,48 @@ TCapacityButtons ButtonsFor(const std::string& Capacity) {
 }
 
 std::string PinyinStem(const std::string& Text) { return GbkToUtf8(OutputStem(OutputNameBase(Text))); }
+
+std::string Lower(std::string S) {
+  std::transform(S.begin(), S.end(), S.begin(), [](char C) { return C >= 'A' && C <= 'Z' ? C - 'A' + 'a' : C; });
+  return S;
+}
+
+// --background: "#RRGGBB", "RRGGBB", "black" or "white" (any letter case) into Rgb (red, green,
+// blue) where it is not null; false for anything else.
+bool ParseColour(const std::string& Text, std::uint8_t* Rgb) {
+  std::string Hex = Lower(Text);
+  if (Hex == "black") Hex = "000000";
+  if (Hex == "white") Hex = "ffffff";
+  if (!Hex.empty() && Hex.front() == '#') Hex.erase(0, 1);
+  if (Hex.size() != 6 || Hex.find_first_not_of("0123456789abcdef") != std::string::npos) return false;
+  if (Rgb)
+    for (int I = 0; I < 3; ++I) Rgb[I] = static_cast<std::uint8_t>(std::stoi(Hex.substr(2 * I, 2), nullptr, 16));
+  return true;
+}
+
+// make's picture options, their values checked by the parser already.
+TFrameOptions FrameOptions(const std::string& Fit, const std::string& Crop, const std::string& Rotate,
+                           const std::string& Background, const std::string& Dither, bool MakeItFit) {
+  TFrameOptions Options;
+  const std::map<std::string, TFitMode> Modes{{"as-is", TFitMode::AsIs},
+                                              {"contain", TFitMode::Contain},
+                                              {"cover", TFitMode::Cover},
+                                              {"stretch", TFitMode::Stretch}};
+  const std::map<std::string, TCropAnchor> Anchors{{"centre", TCropAnchor::Centre}, {"center", TCropAnchor::Centre},
+                                                   {"top", TCropAnchor::Top},       {"bottom", TCropAnchor::Bottom},
+                                                   {"left", TCropAnchor::Left},     {"right", TCropAnchor::Right}};
+  const std::map<std::string, TTurn> Turns{
+      {"0", TTurn::None}, {"90", TTurn::Cw90}, {"180", TTurn::Half}, {"270", TTurn::Ccw90}, {"exif", TTurn::FromExif}};
+  const std::map<std::string, TDither> Dithers{
+      {"none", TDither::None}, {"ordered", TDither::Ordered}, {"diffusion", TDither::Diffusion}};
+  Options.Fit.Mode = Modes.at(Lower(Fit));
+  Options.Fit.Crop = Anchors.at(Lower(Crop));
+  Options.Fit.Turn = Turns.at(Lower(Rotate));
+  ParseColour(Background, Options.Fit.Background);
+  Options.Dither = Dithers.at(Lower(Dither));
+  Options.MakeItFit = MakeItFit;
+  return Options;
+}
 
 // A folder as the commands take it: ending in '/'.
 std::string FolderPath(const std::string& Dir) { return Dir.empty() ? "./" : Dir.back() == '/' ? Dir : Dir + "/"; }
@@ -74,6 +118,29 @@ int RunU830Pack(const std::vector<std::string>& Arguments) {
       ->capture_default_str();
   Make->add_option("--out", OutDir, "Folder for the packages")->capture_default_str();
   Make->add_option("-j,--jobs", Jobs, "Pictures made at once")->check(CLI::Range(1u, 256u))->capture_default_str();
+  std::string Fit = "as-is", Crop = "centre", Rotate = "exif", Background = "black", Dither = "none";
+  bool MakeItFit = false;
+  Make->add_option("--fit", Fit,
+                   "as-is: the picture as it is (320 x 480 wanted); contain, cover or stretch: fitted to the "
+                   "screen (PNG and .jpeg taken too) with bands, cut, or out of proportion")
+      ->check(CLI::IsMember({"as-is", "contain", "cover", "stretch"}, CLI::ignore_case))
+      ->capture_default_str();
+  Make->add_option("--crop", Crop, "Which part of a covered picture stays")
+      ->check(CLI::IsMember({"centre", "center", "top", "bottom", "left", "right"}, CLI::ignore_case))
+      ->capture_default_str();
+  Make->add_option("--rotate", Rotate, "Degrees clockwise, or as the picture's EXIF data says (not in as-is)")
+      ->check(CLI::IsMember({"0", "90", "180", "270", "exif"}, CLI::ignore_case))
+      ->capture_default_str();
+  Make->add_option("--background", Background, "Contain's bands: #RRGGBB, RRGGBB, black or white")
+      ->check(CLI::Validator(
+          [](std::string& Value) { return ParseColour(Value, nullptr) ? std::string() : "not a colour: " + Value; },
+          "COLOUR"))
+      ->capture_default_str();
+  Make->add_flag("--make-it-fit", MakeItFit, "A frame too large for the capacity loses just enough detail to fit")
+      ->disable_flag_override();
+  Make->add_option("--dither", Dither, "Against banding in smooth gradients")
+      ->check(CLI::IsMember({"none", "ordered", "diffusion"}, CLI::ignore_case))
+      ->capture_default_str();
 
   CLI::App* Pinyin = App.add_subcommand("pinyin", "Print the package name's stem for a picture's file name");
   AddVersion(*Pinyin);
@@ -137,5 +204,6 @@ int RunU830Pack(const std::vector<std::string>& Arguments) {
   Options.OutDir = FolderPath(OutDir);
   Options.Jobs = Jobs;
   Options.Language = Lang;
+  Options.Frame = FrameOptions(Fit, Crop, Rotate, Background, Dither, MakeItFit);
   return MakeBatch(Options);
 }

@@ -50,6 +50,15 @@ python3 "$here/make_pictures.py" small.bmp 320 480 20
 python3 "$here/make_pictures.py" medium.bmp 320 480 230
 python3 "$here/make_pictures.py" noise.bmp 320 480 480
 python3 "$here/make_pictures.py" wide.bmp 480 320 10
+python3 "$here/make_pictures.py" busy.bmp 320 480 480 830 4
+# 480 x 320, red rising from left to right, the same on every row.
+python3 - <<'PY'
+import struct
+row = bytes(v for x in range(480) for v in (0, 0, x * 255 // 479))
+pixels = row * 320
+open("gradient.bmp", "wb").write(struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54) +
+                                 struct.pack("<IiiHHIIiiII", 40, 480, 320, 1, 24, 0, len(pixels), 0, 0, 0, 0) + pixels)
+PY
 head -c 4000 "$sample" >cut.jpg
 printf 'not a picture' >a.png
 
@@ -74,7 +83,10 @@ expect_out "--capacity" "make --help"
 expect_out "--out" "make --help"
 for args in "make 猛虎.jpg --bogus" "make 猛虎.jpg --capacity" "make 猛虎.jpg --capacity 512K" "make" \
   "frob" "make 猛虎.jpg -j 0" "make 猛虎.jpg --out" "pinyin" "make 猛虎.jpg --lang fr" "info" "info a.png --bogus" \
-  "extract" "extract a.png b.png" "extract a.png --out" "restore" "restore a.png b.png" "restore a.png --out"; do
+  "extract" "extract a.png b.png" "extract a.png --out" "restore" "restore a.png b.png" "restore a.png --out" \
+  "make wide.bmp --fit fill" "make wide.bmp --fit" "make wide.bmp --crop middle" "make wide.bmp --rotate 45" \
+  "make wide.bmp --rotate 1" "make wide.bmp --background #12345" "make wide.bmp --background red" \
+  "make wide.bmp --background" "make wide.bmp --dither fs" "make wide.bmp --make-it-fit=2"; do
   # shellcheck disable=SC2086
   run $args
   expect_rc 1 "$args"
@@ -220,6 +232,86 @@ package_ok "输 出 包/MENGHUTU_128K.supk" || fail "Chinese and spaces: no whol
 run make "$scratch/猛虎.jpg" --out "$scratch/abs"
 expect_rc 0 "a path from the root"
 [ -f abs/MENGHU_128K.supk ] || fail "a path from the root: no package"
+
+# --- make's picture options ------------------------------------------------------------------
+# Every option at its default is the design's package, byte for byte.
+run make 猛虎.jpg --fit as-is --crop centre --rotate exif --background black --dither none --out defaults
+expect_rc 0 "the picture options at their defaults"
+for e in logo_new.img version.xml YuanTu.jpg; do
+  [ "$(entry_digest defaults/MENGHU_128K.supk "$e")" = "$(entry_digest MENGHU_128K.supk "$e")" ] ||
+    fail "the picture options at their defaults: $e differs"
+done
+# A frame's red channel, row by row, from the first slot of a package.
+frame_red() {
+  unzip -p "$1" logo_new.img | python3 -c '
+import gzip, struct, sys
+image = sys.stdin.buffer.read()
+(size,) = struct.unpack_from("<I", image, 4)
+words = struct.unpack("<153600H", gzip.decompress(image[8:8 + size]))
+for y in range(480):
+    print(" ".join(str(w >> 11) for w in words[320 * y:320 * y + 320]))'
+}
+run make gradient.bmp --fit cover --out cover
+expect_rc 0 "--fit cover"
+[ ! -s err ] || fail "--fit cover: the size warning or another message: '$(cat err)'"
+frame_red cover/GRADIENT_128K.supk | python3 -c '
+import sys
+rows = [list(map(int, line.split())) for line in sys.stdin]
+assert len(rows) == 480 and all(len(r) == 320 for r in rows)
+assert all(r == rows[0] for r in rows), "the rows differ: not the picture covering the screen"
+assert rows[0] == sorted(rows[0]) and 6 <= rows[0][0] <= 14 and 17 <= rows[0][-1] <= 25, rows[0]
+' || fail "--fit cover: the frame is not the middle of the picture on the whole screen"
+run make gradient.bmp --fit stretch --rotate 90 --out turned
+expect_rc 0 "--fit stretch --rotate 90"
+frame_red turned/GRADIENT_128K.supk | python3 -c '
+import sys
+rows = [list(map(int, line.split())) for line in sys.stdin]
+assert all(len(set(r)) == 1 for r in rows), "a row is not one colour"
+column = [r[0] for r in rows]
+assert column == sorted(column) and column[0] == 0 and column[-1] == 31, column
+' || fail "--rotate 90: the picture is not turned clockwise (its left edge on top)"
+run make gradient.bmp --fit contain --background "#FF0000" --crop top --out contain
+expect_rc 0 "--fit contain --background"
+frame_red contain/GRADIENT_128K.supk | python3 -c '
+import sys
+rows = [list(map(int, line.split())) for line in sys.stdin]
+assert rows[0] == [31] * 320 and rows[-1] == [31] * 320, "the bands are not red"
+assert rows[240][0] == 0, "the picture is not in the middle"
+' || fail "--fit contain: the bands"
+run make wide.bmp --fit contain --background white
+expect_rc 0 "--background white"
+run make busy.bmp --capacity 128K --out busy
+expect_rc 2 "the busy picture is too large for 128K as it is"
+run make busy.bmp --capacity 128K --make-it-fit --out busy
+expect_rc 0 "--make-it-fit"
+[ "$(cat out)" = "busy/BUSY_128K.supk" ] || fail "--make-it-fit: stdout '$(cat out)'"
+package_ok busy/BUSY_128K.supk || fail "--make-it-fit: no whole package"
+expect_err "busy.bmp: 为了放进 128K，图片减少了细节（强度 " "--make-it-fit: what it took"
+run make busy.bmp --make-it-fit --out busy-auto
+expect_rc 0 "--make-it-fit where it already fits"
+[ "$(cat out)" = "busy-auto/BUSY_256K.supk" ] || fail "--make-it-fit, auto: '$(cat out)'"
+[ ! -s err ] || fail "--make-it-fit, auto: nothing taken away, nothing to say"
+for d in ordered diffusion; do
+  run make busy.bmp --dither "$d" --out "dither-$d"
+  expect_rc 0 "--dither $d"
+  package_ok "dither-$d/BUSY_256K.supk" || fail "--dither $d: no whole package"
+done
+[ "$(entry_digest dither-ordered/BUSY_256K.supk logo_new.img)" != "$(entry_digest busy-auto/BUSY_256K.supk logo_new.img)" ] ||
+  fail "--dither ordered: the same frame as without"
+# Outside as-is a PNG is a picture too.
+python3 - <<'PY'
+import struct, zlib
+raw = b"".join(b"\0" + bytes(v for x in range(320) for v in (x % 256, 80, 160)) for y in range(480))
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+open("real.png", "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 320, 480, 8, 2, 0, 0, 0)) +
+                             chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+PY
+run make real.png --fit stretch --out png
+expect_rc 0 "a PNG with --fit stretch"
+[ "$(cat out)" = "png/REAL_128K.supk" ] || fail "a PNG with --fit stretch: '$(cat out)'"
+run make real.png --out png-as-is
+expect_rc 2 "a PNG as is"
 
 # --- info, extract, restore: a package, its logo image, a backup of the partition ------------
 unzip -p MENGHU_128K.supk logo_new.img >logo.img
