@@ -193,8 +193,18 @@ int RunU830Pack(const std::vector<std::string>& Arguments) {
       for (std::string& File : ExpandWildcards(A)) Files.push_back(std::move(File));
     return InfoFiles(Files, Json, Lang);
   }
-  if (Extract->parsed()) return ExtractSlots(ExtractFile, FolderPath(ExtractOut), Lang);
-  if (Restore->parsed()) return RestoreBackup(RestoreFile, FolderPath(RestoreOut), Lang);
+  if (Extract->parsed() || Restore->parsed()) {
+    // One file, as make takes its pictures: on Windows backslashes become '/', a pattern may name it.
+    const std::string& Typed = Extract->parsed() ? ExtractFile : RestoreFile;
+    const std::vector<std::string> Found = ExpandWildcards(Typed);
+    if (Found.size() != 1) {
+      WriteStd(TStdStream::Err, Typed + ": " + std::to_string(Found.size()) + " files match; name one.\n" +
+                                    "Run with --help for more information.\n");
+      return kExitUsage;
+    }
+    if (Extract->parsed()) return ExtractSlots(Found.front(), FolderPath(ExtractOut), Lang);
+    return RestoreBackup(Found.front(), FolderPath(RestoreOut), Lang);
+  }
 
   TBatchOptions Options;
   for (const std::string& P : Pictures)

@@ -424,6 +424,13 @@ if [ "$mode" = wine ]; then
   run make 'wild/*.png'
   expect_rc 2 "a pattern that matches nothing"
   expect_err "wild/*.png: " "a pattern that matches nothing"
+  cp MENGHU_128K.supk wild/
+  run extract 'wild\MENGHU_128K.supk' --out 'wild\pics'
+  expect_rc 0 "extract with a Windows path"
+  [ "$(head -1 out)" = 'wild\pics/MENGHU_128K-slot0-0x00000.bmp' ] || fail "extract with a Windows path: '$(cat out)'"
+  run restore 'wild\*.*'
+  expect_rc 1 "restore: a pattern that names several files"
+  expect_err "files match; name one." "restore: a pattern that names several files"
 fi
 
 if [ "$failures" -ne 0 ]; then
