@@ -365,6 +365,19 @@ assert not damaged["would_install"] and damaged["problems"] and not damaged["slo
 assert damaged["slots"][0]["problem"], damaged
 PY
 cp out info.json
+if [ "$mode" != wine ]; then
+  # A Linux name may hold any bytes: quotes, backslashes and control characters are escaped,
+  # a byte that is no UTF-8 becomes U+FFFD, and the document stays valid UTF-8.
+  odd=$'odd "name" \\ \t\x01\xff.img'
+  cp logo.img "$odd"
+  run info --json "$odd"
+  expect_rc 0 "info --json on an odd name"
+  python3 - out <<'PY' || fail "info --json on an odd name: '$(cat out)'"
+import json, sys
+files = json.loads(open(sys.argv[1], "rb").read().decode("utf-8", "strict"))
+assert files[0]["file"] == 'odd "name" \\ \t\x01\ufffd.img', files[0]["file"]
+PY
+fi
 
 run extract MENGHU_128K.supk --out "导 出"
 expect_rc 0 "extract"
