@@ -26,12 +26,6 @@ std::string FoldCase(std::string S) {
   return S;
 }
 
-std::string OneLine(std::string S) {
-  for (char& C : S)
-    if (C == '\r' || C == '\n') C = ' ';
-  return S;
-}
-
 // Blanks a progress line of Width characters, the cursor back at its start.
 std::string ClearLine(std::size_t Width) {
   std::string Line(Width + 2, ' ');
@@ -141,11 +135,15 @@ private:
         ToolsWritten = true;
       }
       TCliRunHost Host(*this, I, R);
-      const TRunResult Made = GeneratePackage(Paths, FOptions.Pictures[I], FOptions.Buttons, Objects.Pictures(), Host);
-      if (Made.Made)
+      const TRunResult Made =
+          GeneratePackage(Paths, FOptions.Pictures[I], FOptions.Buttons, Objects.Pictures(), Host, FOptions.Frame);
+      if (Made.Made) {
         R.Package = Made.UpdatePackage;
-      else
+        if (Made.ReduceStrength > 0)
+          R.Messages.push_back(ReducedText(Made.CapacityLabel, Made.ReduceStrength, Made.Psnr, FOptions.Language));
+      } else {
         R.Status = std::max(R.Status, kExitRefused);
+      }
     } catch (const EInvalidGraphic& E) {  // a picture that cannot be read: the input's fault
       R.Messages.push_back(E.Message());
       R.Status = std::max(R.Status, kExitRefused);

@@ -23,6 +23,7 @@ struct TBatchOptions {
   std::string OutDir;  // ends in '/'
   unsigned Jobs = 1;
   TLanguage Language = TLanguage::Chinese;
+  TFrameOptions Frame;  // the window's defaults: as is, no dither, no reduction
 };
 
 // The output names that the pictures of a batch take, so that of two pictures with one name

@@ -1,5 +1,7 @@
 #include "Messages.h"
 
+#include <cstdio>
+
 std::string NoteText(const TRunNote& Note, TLanguage Language) {
   if (Language == TLanguage::Chinese) return Note.Text;
   switch (Note.Kind) {
@@ -31,4 +33,18 @@ std::string NoCacheFolderText(TLanguage Language) {
 std::string OutputFolderText(const std::string& Dir, const std::string& Reason, TLanguage Language) {
   if (Language == TLanguage::Chinese) return "无法创建输出文件夹 \"" + Dir + "\"。" + Reason;
   return "cannot create the output folder \"" + Dir + "\". " + Reason;
+}
+
+std::string OneLine(std::string S) {
+  for (char& C : S)
+    if (C == '\r' || C == '\n') C = ' ';
+  return S;
+}
+
+std::string ReducedText(const std::string& Capacity, int Strength, double Psnr, TLanguage Language) {
+  char Figure[32];
+  std::snprintf(Figure, sizeof Figure, "%.1f", Psnr);
+  if (Language == TLanguage::Chinese)
+    return "为了放进 " + Capacity + "，图片减少了细节（强度 " + std::to_string(Strength) + "，PSNR " + Figure + " dB）";
+  return "detail reduced to fit " + Capacity + " (strength " + std::to_string(Strength) + ", PSNR " + Figure + " dB)";
 }

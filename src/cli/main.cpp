@@ -6,7 +6,9 @@
 #include <string_view>
 
 namespace {
-bool IsCommandOrOption(std::string_view A) { return A == "make" || A == "pinyin" || A.rfind("-", 0) == 0; }
+bool IsCommandOrOption(std::string_view A) {
+  return A == "make" || A == "pinyin" || A == "info" || A == "extract" || A == "restore" || A.rfind("-", 0) == 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {

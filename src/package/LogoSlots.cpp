@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 #include "FileNames.h"
 #include "LogoFormat.h"
+#include "Png.h"
 
 #include <zlib.h>
 
@@ -124,6 +125,6 @@ void SaveSlotPicture(const TSlotInfo& Slot, const std::string& FileName) {
     throw Exception("偏移 " + std::to_string(Slot.Offset) + " 处的第一屏没有解出图片，无法保存");
   const std::string Ext = UpperCase(ExtractFileExt(FileName));
   if (Ext == ".BMP") return Slot.Picture->SaveToFile(FileName);
-  // PNG: the platform's PNG writer (SaveBitmapAsPng) takes ".PNG" here once it is there.
-  throw Exception("不支持保存为 \"" + Ext + "\"，请用 .bmp");
+  if (Ext == ".PNG") return SaveBitmapAsPng(*Slot.Picture, FileName);
+  throw Exception("不支持保存为 \"" + Ext + "\"，请用 .bmp 或 .png");
 }

@@ -41,6 +41,7 @@ std::vector<TSlotInfo> ScanLogoSlots(const std::uint8_t* Data, std::size_t Size)
 std::shared_ptr<TBitmap> FramePicture(const std::uint8_t* Frame);
 
 // Saves a decoded slot's picture by FileName's extension (upper-cased a-z): ".BMP" as a 24-bit
-// BMP (TBitmap::SaveToFile). Any other extension, and a slot that was not decoded, is refused
-// with a message (Exception); the platform's errors as they come.
+// BMP (TBitmap::SaveToFile), ".PNG" as an 8-bit RGB PNG (SaveBitmapAsPng). Any other
+// extension, and a slot that was not decoded, is refused with a message (Exception); the
+// platform's errors as they come.
 void SaveSlotPicture(const TSlotInfo& Slot, const std::string& FileName);

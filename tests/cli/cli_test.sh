@@ -50,6 +50,15 @@ python3 "$here/make_pictures.py" small.bmp 320 480 20
 python3 "$here/make_pictures.py" medium.bmp 320 480 230
 python3 "$here/make_pictures.py" noise.bmp 320 480 480
 python3 "$here/make_pictures.py" wide.bmp 480 320 10
+python3 "$here/make_pictures.py" busy.bmp 320 480 480 830 4
+# 480 x 320, red rising from left to right, the same on every row.
+python3 - <<'PY'
+import struct
+row = bytes(v for x in range(480) for v in (0, 0, x * 255 // 479))
+pixels = row * 320
+open("gradient.bmp", "wb").write(struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54) +
+                                 struct.pack("<IiiHHIIiiII", 40, 480, 320, 1, 24, 0, len(pixels), 0, 0, 0, 0) + pixels)
+PY
 head -c 4000 "$sample" >cut.jpg
 printf 'not a picture' >a.png
 
@@ -57,13 +66,13 @@ printf 'not a picture' >a.png
 run
 expect_rc 1 "no command"
 expect_err "make PICTURE..." "no command"
-for args in "--version" "make --version" "pinyin --version"; do
+for args in "--version" "make --version" "pinyin --version" "info --version" "extract --version" "restore --version"; do
   # shellcheck disable=SC2086
   run $args
   expect_rc 0 "$args"
   expect_out "u830pack 3.2" "$args"
 done
-for args in "--help" "make --help" "pinyin --help"; do
+for args in "--help" "make --help" "pinyin --help" "info --help" "extract --help" "restore --help"; do
   # shellcheck disable=SC2086
   run $args
   expect_rc 0 "$args"
@@ -73,7 +82,11 @@ run make --help
 expect_out "--capacity" "make --help"
 expect_out "--out" "make --help"
 for args in "make 猛虎.jpg --bogus" "make 猛虎.jpg --capacity" "make 猛虎.jpg --capacity 512K" "make" \
-  "frob" "make 猛虎.jpg -j 0" "make 猛虎.jpg --out" "pinyin" "make 猛虎.jpg --lang fr"; do
+  "frob" "make 猛虎.jpg -j 0" "make 猛虎.jpg --out" "pinyin" "make 猛虎.jpg --lang fr" "info" "info a.png --bogus" \
+  "extract" "extract a.png b.png" "extract a.png --out" "restore" "restore a.png b.png" "restore a.png --out" \
+  "make wide.bmp --fit fill" "make wide.bmp --fit" "make wide.bmp --crop middle" "make wide.bmp --rotate 45" \
+  "make wide.bmp --rotate 1" "make wide.bmp --background #12345" "make wide.bmp --background red" \
+  "make wide.bmp --background" "make wide.bmp --dither fs" "make wide.bmp --make-it-fit=2"; do
   # shellcheck disable=SC2086
   run $args
   expect_rc 1 "$args"
@@ -220,6 +233,186 @@ run make "$scratch/猛虎.jpg" --out "$scratch/abs"
 expect_rc 0 "a path from the root"
 [ -f abs/MENGHU_128K.supk ] || fail "a path from the root: no package"
 
+# --- make's picture options ------------------------------------------------------------------
+# Every option at its default is the design's package, byte for byte.
+run make 猛虎.jpg --fit as-is --crop centre --rotate exif --background black --dither none --out defaults
+expect_rc 0 "the picture options at their defaults"
+for e in logo_new.img version.xml YuanTu.jpg; do
+  [ "$(entry_digest defaults/MENGHU_128K.supk "$e")" = "$(entry_digest MENGHU_128K.supk "$e")" ] ||
+    fail "the picture options at their defaults: $e differs"
+done
+# A frame's red channel, row by row, from the first slot of a package.
+frame_red() {
+  unzip -p "$1" logo_new.img | python3 -c '
+import gzip, struct, sys
+image = sys.stdin.buffer.read()
+(size,) = struct.unpack_from("<I", image, 4)
+words = struct.unpack("<153600H", gzip.decompress(image[8:8 + size]))
+for y in range(480):
+    print(" ".join(str(w >> 11) for w in words[320 * y:320 * y + 320]))'
+}
+run make gradient.bmp --fit cover --out cover
+expect_rc 0 "--fit cover"
+[ ! -s err ] || fail "--fit cover: the size warning or another message: '$(cat err)'"
+frame_red cover/GRADIENT_128K.supk | python3 -c '
+import sys
+rows = [list(map(int, line.split())) for line in sys.stdin]
+assert len(rows) == 480 and all(len(r) == 320 for r in rows)
+assert all(r == rows[0] for r in rows), "the rows differ: not the picture covering the screen"
+assert rows[0] == sorted(rows[0]) and 6 <= rows[0][0] <= 14 and 17 <= rows[0][-1] <= 25, rows[0]
+' || fail "--fit cover: the frame is not the middle of the picture on the whole screen"
+run make gradient.bmp --fit stretch --rotate 90 --out turned
+expect_rc 0 "--fit stretch --rotate 90"
+frame_red turned/GRADIENT_128K.supk | python3 -c '
+import sys
+rows = [list(map(int, line.split())) for line in sys.stdin]
+assert all(len(set(r)) == 1 for r in rows), "a row is not one colour"
+column = [r[0] for r in rows]
+assert column == sorted(column) and column[0] == 0 and column[-1] == 31, column
+' || fail "--rotate 90: the picture is not turned clockwise (its left edge on top)"
+run make gradient.bmp --fit contain --background "#FF0000" --crop top --out contain
+expect_rc 0 "--fit contain --background"
+frame_red contain/GRADIENT_128K.supk | python3 -c '
+import sys
+rows = [list(map(int, line.split())) for line in sys.stdin]
+assert rows[0] == [31] * 320 and rows[-1] == [31] * 320, "the bands are not red"
+assert rows[240][0] == 0, "the picture is not in the middle"
+' || fail "--fit contain: the bands"
+run make wide.bmp --fit contain --background white
+expect_rc 0 "--background white"
+run make busy.bmp --capacity 128K --out busy
+expect_rc 2 "the busy picture is too large for 128K as it is"
+run make busy.bmp --capacity 128K --make-it-fit --out busy
+expect_rc 0 "--make-it-fit"
+[ "$(cat out)" = "busy/BUSY_128K.supk" ] || fail "--make-it-fit: stdout '$(cat out)'"
+package_ok busy/BUSY_128K.supk || fail "--make-it-fit: no whole package"
+expect_err "busy.bmp: 为了放进 128K，图片减少了细节（强度 " "--make-it-fit: what it took"
+run make busy.bmp --make-it-fit --out busy-auto
+expect_rc 0 "--make-it-fit where it already fits"
+[ "$(cat out)" = "busy-auto/BUSY_256K.supk" ] || fail "--make-it-fit, auto: '$(cat out)'"
+[ ! -s err ] || fail "--make-it-fit, auto: nothing taken away, nothing to say"
+for d in ordered diffusion; do
+  run make busy.bmp --dither "$d" --out "dither-$d"
+  expect_rc 0 "--dither $d"
+  package_ok "dither-$d/BUSY_256K.supk" || fail "--dither $d: no whole package"
+done
+[ "$(entry_digest dither-ordered/BUSY_256K.supk logo_new.img)" != "$(entry_digest busy-auto/BUSY_256K.supk logo_new.img)" ] ||
+  fail "--dither ordered: the same frame as without"
+# Outside as-is a PNG is a picture too.
+python3 - <<'PY'
+import struct, zlib
+raw = b"".join(b"\0" + bytes(v for x in range(320) for v in (x % 256, 80, 160)) for y in range(480))
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+open("real.png", "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 320, 480, 8, 2, 0, 0, 0)) +
+                             chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+PY
+run make real.png --fit stretch --out png
+expect_rc 0 "a PNG with --fit stretch"
+[ "$(cat out)" = "png/REAL_128K.supk" ] || fail "a PNG with --fit stretch: '$(cat out)'"
+run make real.png --out png-as-is
+expect_rc 2 "a PNG as is"
+
+# --- info, extract, restore: a package, its logo image, a backup of the partition ------------
+unzip -p MENGHU_128K.supk logo_new.img >logo.img
+# A backup is the whole partition: the logo image and what follows it.
+python3 -c 'import sys; open("backup.bin", "wb").write(open("logo.img", "rb").read() + b"\xff" * 262144)'
+printf 'neither a package nor an image' >bad.supk
+# A package whose logo image has its first slot damaged: still a package, but not one to install.
+python3 - <<'PY'
+import zipfile
+with zipfile.ZipFile("MENGHU_128K.supk") as src, zipfile.ZipFile("damaged.supk", "w", zipfile.ZIP_DEFLATED) as out:
+    for entry in src.infolist():
+        data = bytearray(src.read(entry))
+        if entry.filename == "logo_new.img":
+            data[2000:2100] = bytes(100)
+        out.writestr(entry, bytes(data))
+PY
+
+run info MENGHU_128K.supk
+expect_rc 0 "info on a package"
+for line in "MENGHU_128K.supk: 升级包，" "  第一屏镜像：262144 字节" "  容量：128K" "  图片：YuanTu.jpg" \
+  "  槽 0：偏移 0x00000，数据 " "  可以安装：是"; do
+  expect_out "$line" "info on a package"
+done
+[ ! -s err ] || fail "info on a package: stderr not empty"
+run info logo.img bad.supk backup.bin --lang en
+expect_rc 2 "info on an unknown file among others"
+expect_out "logo.img: logo image, 262144 bytes" "info on a logo image"
+expect_out "backup.bin: backup, 524288 bytes" "info on a backup"
+expect_out "  can be restored: yes" "info on a backup"
+[ "$(cat err)" = "bad.supk: 无法识别的文件：既不是升级包，也不是第一屏镜像或备份" ] || fail "info bad.supk: '$(cat err)'"
+run info damaged.supk
+expect_rc 2 "info on a damaged package"
+expect_out "  可以安装：否" "info on a damaged package"
+expect_out "未解码：" "info on a damaged package"
+expect_err "damaged.supk: " "info on a damaged package"
+run info --json MENGHU_128K.supk bad.supk logo.img backup.bin damaged.supk
+expect_rc 2 "info --json"
+python3 - out <<'PY' || fail "info --json: the document"
+import json, sys
+files = json.load(open(sys.argv[1], encoding="utf-8"))
+assert [f["file"] for f in files] == ["MENGHU_128K.supk", "logo.img", "backup.bin", "damaged.supk"], files
+package, image, backup, damaged = files
+assert package["kind"] == "package" and package["capacity_label"] == "128K", package
+assert package["picture_entry"] == "YuanTu.jpg" and package["would_install"] and package["problems"] == [], package
+assert package["image_size"] == 262144 and len(package["slots"]) >= 1, package
+slot = package["slots"][0]
+assert slot["offset"] == 0 and slot["decoded"] and slot["fits"] == "128K" and slot["member_size"] > 0, slot
+assert image["kind"] == "logo-image" and image["would_install"] and image["slots"] == package["slots"], image
+assert backup["kind"] == "backup" and backup["file_size"] == 524288 and backup["would_install"], backup
+assert not damaged["would_install"] and damaged["problems"] and not damaged["slots"][0]["decoded"], damaged
+assert damaged["slots"][0]["problem"], damaged
+PY
+cp out info.json
+if [ "$mode" != wine ]; then
+  # A Linux name may hold any bytes: quotes, backslashes and control characters are escaped,
+  # a byte that is no UTF-8 becomes U+FFFD, and the document stays valid UTF-8.
+  odd=$'odd "name" \\ \t\x01\xff.img'
+  cp logo.img "$odd"
+  run info --json "$odd"
+  expect_rc 0 "info --json on an odd name"
+  python3 - out <<'PY' || fail "info --json on an odd name: '$(cat out)'"
+import json, sys
+files = json.loads(open(sys.argv[1], "rb").read().decode("utf-8", "strict"))
+assert files[0]["file"] == 'odd "name" \\ \t\x01\ufffd.img', files[0]["file"]
+PY
+fi
+
+run extract MENGHU_128K.supk --out "导 出"
+expect_rc 0 "extract"
+[ "$(head -2 out)" = "$(printf '导 出/MENGHU_128K-slot0-0x00000.bmp\n导 出/MENGHU_128K-slot0-0x00000.png')" ] ||
+  fail "extract: stdout '$(cat out)'"
+slots=$(python3 -c 'import json, sys; print(len(json.load(open(sys.argv[1]))[0]["slots"]))' info.json)
+[ "$(wc -l <out)" -eq $((2 * slots)) ] || fail "extract: not a BMP and a PNG for each of the $slots slots"
+while read -r picture; do
+  offset=${picture##*-}
+  offset=${offset%.*}
+  python3 "$here/slot_picture.py" logo.img "$offset" "$picture" || fail "extract: $picture is not its slot's picture"
+done <out
+run extract damaged.supk --out damaged
+expect_rc 2 "extract from a damaged package"
+expect_err "damaged.supk: 槽 0（偏移 0x00000）没有图片：" "extract from a damaged package"
+[ ! -e damaged/damaged-slot0-0x00000.bmp ] || fail "extract: a picture for a damaged slot"
+run extract bad.supk
+expect_rc 2 "extract from an unknown file"
+
+run restore backup.bin --out "恢 复"
+expect_rc 0 "restore"
+[ "$(cat out)" = "恢 复/RESTORE_backup.supk" ] || fail "restore: stdout '$(cat out)'"
+unzip -tqq "恢 复/RESTORE_backup.supk" >/dev/null 2>&1 || fail "restore: no whole package"
+unzip -p "恢 复/RESTORE_backup.supk" logo_new.img | cmp -s - backup.bin || fail "restore: logo_new.img is not the backup"
+[ -z "$(ls -A "$cache" 2>/dev/null)" ] || fail "restore: working folders left in the cache: $(ls -A "$cache")"
+run restore logo.img
+expect_rc 0 "restore into the current folder"
+[ "$(cat out)" = "./RESTORE_logo.supk" ] || fail "restore logo.img: stdout '$(cat out)'"
+for refused in MENGHU_128K.supk bad.supk gone.img; do
+  run restore "$refused" --out refused-restore
+  expect_rc 2 "restore $refused"
+  expect_err "$refused: " "restore $refused"
+  [ -z "$(ls refused-restore 2>/dev/null)" ] || fail "restore $refused: something made"
+done
+
 # --- environment failures: exit 3, which wins over 2 -----------------------------------------
 printf 'x' >afile
 run make 猛虎.jpg --out afile
@@ -244,6 +437,13 @@ if [ "$mode" = wine ]; then
   run make 'wild/*.png'
   expect_rc 2 "a pattern that matches nothing"
   expect_err "wild/*.png: " "a pattern that matches nothing"
+  cp MENGHU_128K.supk wild/
+  run extract 'wild\MENGHU_128K.supk' --out 'wild\pics'
+  expect_rc 0 "extract with a Windows path"
+  [ "$(head -1 out)" = 'wild\pics/MENGHU_128K-slot0-0x00000.bmp' ] || fail "extract with a Windows path: '$(cat out)'"
+  run restore 'wild\*.*'
+  expect_rc 1 "restore: a pattern that names several files"
+  expect_err "files match; name one." "restore: a pattern that names several files"
 fi
 
 if [ "$failures" -ne 0 ]; then

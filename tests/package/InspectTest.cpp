@@ -4,10 +4,12 @@
 
 #include "AssemblyFixture.h"
 #include "BmpMaker.h"
+#include "FileNames.h"
 #include "GzipCheck.h"
 #include "KnownUpdaters.h"
 #include "LogoImage.h"
 #include "PictureIntake.h"
+#include "Png.h"
 #include "Rgb565.h"
 #include "Sha256.h"
 
@@ -292,20 +294,33 @@ TEST_F(InspectImageTest, AFolderIsAnOpenError) {
   EXPECT_THROW(InspectFile(Dir.Path() + "folder.img"), EFOpenError);
 }
 
-// The picture saved as a BMP comes back through the program's intake as the same frame.
-TEST_F(InspectImageTest, ASavedPictureGivesBackTheSameFrame) {
+// The picture saved as a BMP or a PNG comes back as the same frame: the BMP through the
+// program's intake, the PNG through the platform's PNG reader.
+class SavedPictureTest : public InspectImageTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(SavedPictureTest, GivesBackTheSameFrame) {
   std::string Image = Resource("LOGO_NEW");
   const std::string Original = Frame(0);
   PutSlot(Image, 0, Gzip(Original), static_cast<std::uint32_t>(Gzip(Original).size()), 131072);
   const TInspection R = InspectFile(Write("logo_new.img", Image));
   ASSERT_TRUE(R.WouldInstall) << Joined(R.Problems);
 
-  const std::string Saved = Dir.Path() + "第一屏 0.bmp";
+  const std::string Saved = Dir.Path() + "第一屏 0" + GetParam();
   SaveSlotPicture(R.Slots[0], Saved);
-  ASSERT_EQ(PictureKindOf(Saved), TPictureKind::Bmp);
-  TBitmap Picture, Work;
-  Picture.LoadFromFile(Saved);
-  DrawIntoWorkBitmap(Work, Picture);
+  EXPECT_FALSE(fs::exists(U8Path(Saved + ".tmp")));
+  TBitmap Work;
+  if (UpperCase(ExtractFileExt(Saved)) == ".BMP") {
+    ASSERT_EQ(PictureKindOf(Saved), TPictureKind::Bmp);
+    TBitmap Picture;
+    Picture.LoadFromFile(Saved);
+    DrawIntoWorkBitmap(Work, Picture);
+  } else {
+    TPngImage Picture;
+    Picture.LoadFromFile(Saved);
+    ASSERT_EQ(Picture.Width(), 320);
+    ASSERT_EQ(Picture.Height(), 480);
+    DrawIntoWorkBitmap(Work, Picture);
+  }
   TRowBuffer RowBuffer{};
   std::uint8_t* ScanPtr = nullptr;
   std::uint16_t* RowPtr = nullptr;
@@ -316,6 +331,11 @@ TEST_F(InspectImageTest, ASavedPictureGivesBackTheSameFrame) {
   EXPECT_TRUE(Diff.first == Back.end()) << "the frame changed on its way round, from byte "
                                         << (Diff.first - Back.begin());
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, SavedPictureTest, testing::Values(".bmp", ".png", ".PNG"),
+                         [](const testing::TestParamInfo<const char*>& I) {
+                           return std::string(I.param[1] == 'p' ? "Png" : I.param[1] == 'P' ? "UpperPng" : "Bmp");
+                         });
 
 TEST_F(InspectImageTest, SavingRefusesOtherFormatsAndUndecodedSlots) {
   const TInspection R = InspectFile(Write("logo_new.img", Resource("LOGO_NEW")));
