@@ -94,6 +94,8 @@ void TForm1::BuildOptionControls() {
 
   SetTabOrder({btnNoBlank, btnBlank, rb128, RB256, rb160, Memo1, rbauto, cbFit, cbCrop, cbTurn, btnBackground,
                cbMakeItFit, cbDither, cbPhoneView, btnPreview, btnGenerate, btnOpen, btnRestore});
+  // The capacity buttons decide the capacity the preview names.
+  for (TRadioButton* R : {rb128, RB256, rb160, rbauto}) R->OnClick = Changed;
   SetAcceptDroppedFiles(true);
   OnDropFiles = [this](TObject* S, const std::vector<std::string>& Paths) { FormDropFiles(S, Paths); };
   EnableOptionControls();

@@ -188,6 +188,8 @@ public:
   bool Checked() const;
   void SetChecked(bool Checked);
   void SetWordWrap(bool) {}  // the captions fit on one line
+  // Follows each check the user makes (a click, an arrow key); SetChecked does not fire it.
+  TNotifyEvent OnClick;
 };
 
 // A check box, a tab stop. OnClick follows each change the user makes (a click, Space);

@@ -115,9 +115,12 @@ TEST_F(WindowPreviewTest, ChangingTheFitRefreshesThePreviewWithoutTheSizeWarning
 TEST_F(WindowPreviewTest, APreviewTooLargeForTheCheckedButtonNamesItsLimit) {
   const fs::path Picture = Pictures() / "busy.bmp";
   SaveBmp(NoisyPicture(320, 480, 230), Picture);
-  Form1->rb128->SetChecked(true);
   Form1->LoadPreview(U8(Picture));
+  EXPECT_NE(Form1->lblInfo->Caption().find("160K"), std::string::npos) << Form1->lblInfo->Caption();
+  // A click on another capacity button tells the preview anew.
+  Form1->rb128->Click();
   EXPECT_NE(Form1->lblInfo->Caption().find("131064"), std::string::npos) << Form1->lblInfo->Caption();
+  EXPECT_FALSE(Form1->btnGenerate->Enabled() && Form1->lblInfo->Caption().find("128K") != std::string::npos);
   EXPECT_TRUE(Boxes.empty());
 }
 

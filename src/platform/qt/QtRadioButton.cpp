@@ -69,6 +69,8 @@ private:
 TRadioButton::TRadioButton(TForm* Owner, TGroupBox* Parent)
     : TControl(Owner, std::make_unique<TImpl>(new GroupRadioButton(QtParent(*Owner, Parent)))) {
   QtWidget(*this)->setFocusPolicy(Qt::ClickFocus);  // a tab stop once checked
+  // clicked: the user's check only (the arrow keys click too), not SetChecked's.
+  QObject::connect(static_cast<QRadioButton*>(QtWidget(*this)), &QRadioButton::clicked, [this] { Fire(OnClick); });
 }
 
 void TRadioButton::SetCaption(const std::string& Text) {

@@ -52,7 +52,9 @@ void CheckRadio(TRadioButton& Checked) {
 TRadioButton::TRadioButton(TForm* Owner, TGroupBox* Parent)
     : TControl(Owner, MakeControlImpl(Owner, TControlKind::Radio, L"BUTTON", BS_RADIOBUTTON, 0, Parent)) {
   Impl()->OnCommand = [this](WORD Code) {
-    if (Code == BN_CLICKED) SetChecked(true);
+    if (Code != BN_CLICKED) return;
+    SetChecked(true);
+    Fire(OnClick);
   };
   Impl()->OnMessage = [this](HWND Window, UINT Message, WPARAM W, LPARAM L) -> std::optional<LRESULT> {
     // The radio buttons take the arrows themselves.
@@ -64,6 +66,7 @@ TRadioButton::TRadioButton(TForm* Owner, TGroupBox* Parent)
         TRadioButton* Next = Forward ? Group[1] : Group.back();
         Next->SetChecked(true);
         ::SetFocus(Next->Impl()->Handle());
+        Next->Fire(Next->OnClick);
       }
       return 0;
     }
