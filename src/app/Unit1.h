@@ -21,6 +21,7 @@
 #include "Forms.h"
 #include "Graphics.h"
 #include "Jpeg.h"
+#include "LogoSlots.h"
 #include "ProgramFolders.h"
 #include "Rgb565.h"
 #include "Run.h"
@@ -80,6 +81,7 @@ public:
   TButton* btnGenerate;
   TButton* btnOpen;
   TButton* btnRestore;
+  TButton* btnSaveSlots;
   TLabel* lblInfo;
   TOpenPictureDialog* odPreview;
   TOpenPictureDialog* odOpen;
@@ -103,6 +105,7 @@ public:
   void btnGenerateClick(TObject* Sender);
   void btnOpenClick(TObject* Sender);
   void btnRestoreClick(TObject* Sender);
+  void btnSaveSlotsClick(TObject* Sender);
   void FormDropFiles(TObject* Sender, const std::vector<std::string>& Paths);
 
   // The options as the controls have them now.
@@ -136,7 +139,9 @@ private:
   std::unique_ptr<TBitmap> FPhoneView;        // its frame as the phone shows it
   std::unique_ptr<TGraphic> FPreviewPicture;  // the picture as read, for the picture view
   TPictureKind FPreviewKind = TPictureKind::Jpeg;
-  std::string FOpenedFile;  // the logo image or backup a restore package writes
+  std::string FOpenedFile;              // the package, logo image or backup opened last
+  bool FOpenedRestorable = false;       // it can go back to the phone in a restore package
+  std::vector<TSlotInfo> FOpenedSlots;  // its slots, their pictures decoded
 
   void GenerateFromPicture(bool RelativePaths);
   // The run on PickedFile with the options of the window.
@@ -147,6 +152,7 @@ private:
   void BuildOptionControls();
   void EnableOptionControls();
   void RefreshPreview();
+  void ForgetOpenedFile();
   void ShowPreviewView();
 };
 

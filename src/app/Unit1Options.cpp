@@ -81,6 +81,9 @@ void TForm1::BuildOptionControls() {
   btnRestore = Button(452, kRow3, 160, "用打开的备份生成恢复包");
   btnRestore->OnClick = [this](TObject* S) { btnRestoreClick(S); };
   btnRestore->SetEnabled(false);
+  btnSaveSlots = Button(620, kRow3, 150, "保存其中的图片");
+  btnSaveSlots->OnClick = [this](TObject* S) { btnSaveSlotsClick(S); };
+  btnSaveSlots->SetEnabled(false);
 
   lblInfo = new TLabel(this);
   lblInfo->SetBounds(8, kRow4, 790, 28);
@@ -93,7 +96,7 @@ void TForm1::BuildOptionControls() {
   odOpen->Filter = "升级包、第一屏镜像或备份|*.supk;*.zip;*.img|所有文件|*.*";
 
   SetTabOrder({btnNoBlank, btnBlank, rb128, RB256, rb160, Memo1, rbauto, cbFit, cbCrop, cbTurn, btnBackground,
-               cbMakeItFit, cbDither, cbPhoneView, btnPreview, btnGenerate, btnOpen, btnRestore});
+               cbMakeItFit, cbDither, cbPhoneView, btnPreview, btnGenerate, btnOpen, btnRestore, btnSaveSlots});
   // The capacity buttons decide the capacity the preview names.
   for (TRadioButton* R : {rb128, RB256, rb160, rbauto}) R->OnClick = Changed;
   SetAcceptDroppedFiles(true);

@@ -12,6 +12,7 @@
 #include "UserFolders.h"
 #include "WindowRunHost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -68,8 +69,7 @@ void TForm1::btnPreviewClick(TObject*) {
 
 void TForm1::LoadPreview(const std::string& Picture) {
   FPreviewFile = Picture;
-  FOpenedFile.clear();
-  btnRestore->SetEnabled(false);
+  ForgetOpenedFile();
   RefreshPreview();
 }
 
@@ -128,9 +128,16 @@ void TForm1::btnOpenClick(TObject*) {
   OpenFile(odOpen->FileName);
 }
 
-void TForm1::OpenFile(const std::string& File) {
+void TForm1::ForgetOpenedFile() {
   FOpenedFile.clear();
+  FOpenedRestorable = false;
+  FOpenedSlots.clear();
   btnRestore->SetEnabled(false);
+  btnSaveSlots->SetEnabled(false);
+}
+
+void TForm1::OpenFile(const std::string& File) {
+  ForgetOpenedFile();
   const TInspection I = InspectFile(File);
   // The first slot's picture is what the phone shows at power-on.
   for (const TSlotInfo& S : I.Slots) {
@@ -142,19 +149,36 @@ void TForm1::OpenFile(const std::string& File) {
   }
   FPreviewFile.clear();
   btnGenerate->SetEnabled(false);
-  if (I.Kind != TInspection::Package && I.WouldInstall) {
-    FOpenedFile = File;
-    btnRestore->SetEnabled(true);
-  }
+  FOpenedFile = File;
+  FOpenedRestorable = I.Kind != TInspection::Package && I.WouldInstall;
+  btnRestore->SetEnabled(FOpenedRestorable);
+  btnSaveSlots->SetEnabled(std::any_of(I.Slots.begin(), I.Slots.end(), [](const TSlotInfo& S) { return S.Decoded; }));
+  FOpenedSlots = I.Slots;
   lblInfo->SetCaption(ExtractFileName(File) + "：" + KindName(I.Kind) +
                       (I.WouldInstall ? "" : "，有问题（详见提示框）"));
   ShowMessage(InspectionText(File, I));
 }
 
 void TForm1::btnRestoreClick(TObject*) {
-  if (FOpenedFile.empty()) return;
+  if (!FOpenedRestorable) return;
   const RunPaths Paths = PathsFor(false, FOpenedFile);
   const std::string Package = MakeRestorePackage(Paths, FOpenedFile, Paths.BasePath);
   ShowMessage("恢复包已生成：" + SystemPathOf(Package) +
               "\r在恢复模式中安装它，手机的第一屏就会变回窗口右边显示的图片。");
+}
+
+// Each picture of the opened file as a BMP and a PNG beside the packages; either gives back the
+// same frame when it is made into a package again.
+void TForm1::btnSaveSlotsClick(TObject*) {
+  std::string Saved;
+  for (std::size_t I = 0; I < FOpenedSlots.size(); ++I) {
+    const TSlotInfo& S = FOpenedSlots[I];
+    if (!S.Decoded) continue;
+    for (const char* Extension : {".bmp", ".png"}) {
+      const std::string Name = FFolders.PackageDir + SlotPictureName(FOpenedFile, I, S.Offset, Extension);
+      SaveSlotPicture(S, Name);
+      Saved += "\r" + SystemPathOf(Name);
+    }
+  }
+  ShowMessage("图片已保存：" + Saved);
 }

@@ -22,12 +22,6 @@ std::string Say(TLanguage Language, const char* Chinese, const char* English) {
   return Language == TLanguage::Chinese ? Chinese : English;
 }
 
-std::string Hex(std::int64_t Offset) {
-  char Text[24];
-  std::snprintf(Text, sizeof Text, "0x%05llx", static_cast<unsigned long long>(Offset));
-  return Text;
-}
-
 // The kind's name in JSON and in the language of the messages.
 std::string KindKey(TInspection::TKind Kind) {
   switch (Kind) {
@@ -49,8 +43,9 @@ std::string KindText(TInspection::TKind Kind, TLanguage L) {
 
 std::string SlotText(std::size_t Index, const TSlotInfo& S, TLanguage L) {
   const bool Zh = L == TLanguage::Chinese;
-  std::string Line = (Zh ? "槽 " : "slot ") + std::to_string(Index) + (Zh ? "：偏移 " : ": offset ") + Hex(S.Offset) +
-                     (Zh ? "，数据 " : ", member ") + std::to_string(S.MemberSize) + (Zh ? " 字节，" : " bytes, ");
+  std::string Line = (Zh ? "槽 " : "slot ") + std::to_string(Index) + (Zh ? "：偏移 " : ": offset ") +
+                     SlotOffsetText(S.Offset) + (Zh ? "，数据 " : ", member ") + std::to_string(S.MemberSize) +
+                     (Zh ? " 字节，" : " bytes, ");
   Line += S.Fits.empty() ? Say(L, "哪个容量都放不下", "fits no capacity") : (Zh ? "适合 " : "fits ") + S.Fits;
   Line += S.Decoded ? Say(L, "，已解码", ", decoded") : Say(L, "，未解码", ", not decoded");
   if (!S.Problem.empty()) Line += (Zh ? "：" : ": ") + OneLine(S.Problem);
@@ -168,11 +163,6 @@ int InfoFiles(const std::vector<std::string>& Files, bool Json, TLanguage Langua
   return Status;
 }
 
-std::string SlotPictureName(const std::string& File, std::size_t Index, std::int64_t Offset,
-                            const std::string& Extension) {
-  return ChangeFileExt(ExtractFileName(File), "") + "-slot" + std::to_string(Index) + "-" + Hex(Offset) + Extension;
-}
-
 int ExtractSlots(const std::string& File, const std::string& OutDir, TLanguage Language) {
   const bool Zh = Language == TLanguage::Chinese;
   return Guarded(File, Language, [&] {
@@ -186,8 +176,8 @@ int ExtractSlots(const std::string& File, const std::string& OutDir, TLanguage L
     for (std::size_t I = 0; I < R.Slots.size(); ++I) {
       const TSlotInfo& S = R.Slots[I];
       if (!S.Decoded) {
-        Tell(File, (Zh ? "槽 " : "slot ") + std::to_string(I) + (Zh ? "（偏移 " : " (offset ") + Hex(S.Offset) +
-                       (Zh ? "）没有图片：" : ") has no picture: ") + S.Problem);
+        Tell(File, (Zh ? "槽 " : "slot ") + std::to_string(I) + (Zh ? "（偏移 " : " (offset ") +
+                       SlotOffsetText(S.Offset) + (Zh ? "）没有图片：" : ") has no picture: ") + S.Problem);
         Status = kExitRefused;
         continue;
       }

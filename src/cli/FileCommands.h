@@ -14,11 +14,6 @@
 // backup, could not go to the phone): each of its problems is a message too.
 int InfoFiles(const std::vector<std::string>& Files, bool Json, TLanguage Language);
 
-// The name extract gives a slot's picture: "<File's name without extension>-slot<Index>-0x<the
-// slot's offset, at least five lower-case hex digits>" + Extension.
-std::string SlotPictureName(const std::string& File, std::size_t Index, std::int64_t Offset,
-                            const std::string& Extension);
-
 // Saves the picture of every decoded slot of File into OutDir (ending in '/', made when
 // missing) as a BMP and a PNG (SlotPictureName), printing their paths. A slot without a
 // picture gets a message and status 2, as does a file without slots.

@@ -9,6 +9,7 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -127,4 +128,16 @@ void SaveSlotPicture(const TSlotInfo& Slot, const std::string& FileName) {
   if (Ext == ".BMP") return Slot.Picture->SaveToFile(FileName);
   if (Ext == ".PNG") return SaveBitmapAsPng(*Slot.Picture, FileName);
   throw Exception("不支持保存为 \"" + Ext + "\"，请用 .bmp 或 .png");
+}
+
+std::string SlotOffsetText(std::int64_t Offset) {
+  char Text[24];
+  std::snprintf(Text, sizeof Text, "0x%05llx", static_cast<unsigned long long>(Offset));
+  return Text;
+}
+
+std::string SlotPictureName(const std::string& File, std::size_t Index, std::int64_t Offset,
+                            const std::string& Extension) {
+  return ChangeFileExt(ExtractFileName(File), "") + "-slot" + std::to_string(Index) + "-" + SlotOffsetText(Offset) +
+         Extension;
 }

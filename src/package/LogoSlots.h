@@ -45,3 +45,10 @@ std::shared_ptr<TBitmap> FramePicture(const std::uint8_t* Frame);
 // extension, and a slot that was not decoded, is refused with a message (Exception); the
 // platform's errors as they come.
 void SaveSlotPicture(const TSlotInfo& Slot, const std::string& FileName);
+
+// A slot's offset as the program shows it: "0x" and at least five lower-case hex digits.
+std::string SlotOffsetText(std::int64_t Offset);
+// The name a slot's picture is saved under: "<File's name without extension>-slot<Index>-"
+// + SlotOffsetText(Offset) + Extension.
+std::string SlotPictureName(const std::string& File, std::size_t Index, std::int64_t Offset,
+                            const std::string& Extension);

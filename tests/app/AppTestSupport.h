@@ -79,8 +79,8 @@ protected:
   int DialogsShown = 0;
 };
 
-// The components the window owns: the design's sixteen and the nineteen of the options' strip.
-inline constexpr int kComponents = 16 + 19;
+// The components the window owns: the design's sixteen and the twenty of the options' strip.
+inline constexpr int kComponents = 16 + 20;
 
 // The control of the window by its name in the form definition.
 TControl* ControlNamed(const std::string& Name);

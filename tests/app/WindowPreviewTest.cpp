@@ -136,6 +136,25 @@ TEST_F(WindowPreviewTest, DroppedPackagesAndImagesAreOpenedAndABackupBecomesARes
   ASSERT_NE(Form1->j_bmp0->Shown(), nullptr);
   EXPECT_EQ(Form1->j_bmp0->Shown()->Width(), 320);
 
+  // Its pictures saved beside the packages, as the phone shows them: made into a package
+  // again, the BMP gives back the package's frame.
+  ASSERT_TRUE(Form1->btnSaveSlots->Enabled());
+  Boxes.clear();
+  Form1->btnSaveSlots->Click();
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0].Text.rfind("图片已保存：", 0), 0u) << Boxes[0].Text;
+  const fs::path Saved = ProgramDir / "MENGHU_128K-slot0-0x00000.bmp";
+  ASSERT_TRUE(fs::exists(Saved));
+  EXPECT_TRUE(fs::exists(ProgramDir / "MENGHU_128K-slot0-0x00000.png"));
+  const std::string Logo = Entry(Package, "logo_new.img");
+  const std::string Frame = Gunzip(Logo.substr(8, Le32(Logo, 4)));
+  Boxes.clear();
+  Click(Form1->btnBlank, U8(Saved));
+  ExpectCompletion("MENGHU_128K-SLOT0-0X00000_128K.supk", "128K");
+  const fs::path Again = ProgramDir / "MENGHU_128K-SLOT0-0X00000_128K.supk";
+  const std::string LogoAgain = Entry(Again, "logo_new.img");
+  EXPECT_TRUE(Gunzip(LogoAgain.substr(8, Le32(LogoAgain, 4))) == Frame);
+
   const fs::path Backup = Pictures() / "logo-0001.img";
   WriteAll(Backup, Entry(Package, "logo_new.img"));
   Boxes.clear();
