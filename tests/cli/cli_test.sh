@@ -10,6 +10,12 @@ trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 1
 export XDG_CACHE_HOME=$scratch/cache
 failures=0
+# Under Wine the cache folder lies in the test prefix, which outlives the run: what a run that
+# was killed left there is no fault of this one.
+if [ "$mode" = wine ]; then
+  find "${WINEPREFIX:-$HOME/.wine}/drive_c/users" -maxdepth 5 -type d -path '*/AppData/Local/u830logo' \
+    -exec rm -rf {} + 2>/dev/null
+fi
 
 fail() {
   echo "FAIL: $*"
