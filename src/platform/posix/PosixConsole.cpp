@@ -30,7 +30,7 @@ std::vector<std::string> ExpandWildcards(const std::string& Argument) { return {
 
 std::string UserCacheDir() {
   const char* Xdg = std::getenv("XDG_CACHE_HOME");
-  // The base directory specification says a relative value is to be ignored.
+  // XDG's base directory rules say a relative value is to be ignored.
   if (Xdg && Xdg[0] == '/') return std::string(Xdg) + "/";
   const char* Home = std::getenv("HOME");
   if (Home && Home[0] == '/') return std::string(Home) + "/.cache/";
