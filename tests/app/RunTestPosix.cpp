@@ -119,6 +119,47 @@ TEST_F(RunTest, PackageOfARunInstallsIntoTheLogoPartition) {
   EXPECT_NE(ReadAll(Out / "pipe.txt").find("ui_print Install complete!"), std::string::npos)
       << ReadAll(Out / "pipe.txt");
 }
+
+// The whole way back, as the README tells it: the phone gets package A, then B, whose install
+// saves the partition as A left it on the card; that backup opened in the window becomes a
+// restore package, and installed after A and B it gives the partition back as A left it.
+TEST_F(RunTest, ABackupMadeIntoARestorePackageGivesThePartitionBack) {
+  StartProgram();
+  Click(Form1->btnBlank, U8(ProgramDir / U8Path("猛虎.jpg")));
+  ExpectCompletion("MENGHU_128K.supk", "128K");
+  const fs::path A = Pictures() / "A.supk", B = Pictures() / "B.supk";
+  fs::rename(ProgramDir / "MENGHU_128K.supk", A);
+  SaveBmp(NoisyPicture(320, 480, 60), Pictures() / "b.bmp");
+  Click(Form1->btnBlank, U8(Pictures() / "b.bmp"));
+  ExpectCompletion("B_128K.supk", "128K");
+  fs::rename(ProgramDir / "B_128K.supk", B);
+  const auto Install = [&](const std::vector<fs::path>& Packages, const fs::path& Out) {
+    std::string Command = U830_INSTALL_IN_QEMU;
+    for (const fs::path& P : Packages) Command += " " + Quoted(P);
+    const fs::path Log = Out.string() + ".log";
+    const int Status = Shell(Command + " " + Quoted(Out) + " > " + Quoted(Log) + " 2>&1");
+    if (WIFEXITED(Status) && WEXITSTATUS(Status) == 77) return std::string("skip: ") + ReadAll(Log);
+    return Status == 0 ? std::string() : ReadAll(Log);
+  };
+  const std::string OnlyA = Install({A}, Pictures() / "onlyA");
+  if (OnlyA.rfind("skip: ", 0) == 0) GTEST_SKIP() << OnlyA;
+  ASSERT_EQ(OnlyA, "");
+  ASSERT_EQ(Install({A, B}, Pictures() / "AB"), "");
+  const fs::path Backup = Pictures() / "AB" / "card" / "u830logo-backup" / "logo-0002.img";
+  ASSERT_TRUE(fs::exists(Backup));
+  EXPECT_EQ(ReadAll(Backup), ReadAll(Pictures() / "onlyA" / "logo-partition.img"));
+
+  Boxes.clear();
+  Form1->OpenFile(U8(Backup));
+  ASSERT_TRUE(Form1->btnRestore->Enabled()) << (Boxes.empty() ? "" : Boxes[0].Text);
+  Form1->btnRestore->Click();
+  const fs::path Restore = ProgramDir / "RESTORE_logo-0002.supk";
+  ASSERT_TRUE(fs::exists(Restore)) << (Boxes.empty() ? "" : Boxes.back().Text);
+  ASSERT_EQ(Install({A, B, Restore}, Pictures() / "ABR"), "");
+  EXPECT_TRUE(ReadAll(Pictures() / "ABR" / "logo-partition.img") ==
+              ReadAll(Pictures() / "onlyA" / "logo-partition.img"))
+      << "the restore package did not give the partition back as A left it";
+}
 }  // namespace
 
 namespace {
