@@ -10,6 +10,7 @@
 #include "PhoneView.h"
 #include "RealPhotos.h"
 #include "Reduce.h"
+#include "RgbFrame.h"
 #include "TestFiles.h"
 
 #include <algorithm>
@@ -20,23 +21,6 @@ namespace {
 using TClock = std::chrono::steady_clock;
 constexpr int kW = 320, kH = 480;
 const std::string kRawName = "tempYuanTu.jpg";
-
-std::vector<std::uint16_t> FrameOfRgb(const TBytes& Rgb) {
-  TBitmap Work;
-  Work.SetPixelFormat(pf24bit);
-  Work.SetWidth(kW);
-  Work.SetHeight(kH);
-  for (int Y = 0; Y < kH; ++Y) {
-    std::uint8_t* Scan = Work.ScanLine(Y);
-    for (std::size_t X = 0; X < kW; ++X) {
-      const std::size_t I = (static_cast<std::size_t>(Y) * kW + X) * 3;
-      Scan[3 * X] = Rgb[I + 2];
-      Scan[3 * X + 1] = Rgb[I + 1];
-      Scan[3 * X + 2] = Rgb[I];
-    }
-  }
-  return MakeFrameWords(Work, TDither::None);
-}
 
 double Ms(TClock::duration D) { return std::chrono::duration<double, std::milli>(D).count(); }
 

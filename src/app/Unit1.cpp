@@ -141,6 +141,8 @@ void TForm1::FormCreate(TObject*) {
   FJpeg = std::make_unique<TJPEGImage>();
   // The program directory when the user can write there; the user's folders otherwise.
   const std::string ProgramDir = ExtractFilePath(Application->ExeName);
+  // The program directory stands until the choice is made: a user's folder that cannot be
+  // made raises, and the window then still works where the design has it.
   FFolders = {ProgramDir, ProgramDir, false};
   FFolders = ChooseProgramFolders(ProgramDir);
   const RunPaths Paths(FFolders.PackageDir, FFolders.WorkBase, "");

@@ -85,11 +85,13 @@ std::optional<TFrameStep> MakeFrame(const RunPaths& Paths, const TCapacityButton
           .Capacity.PayloadLimit;
   if (Options.MakeItFit && Step.L >= Limit) {
     const std::vector<std::uint16_t> Unreduced = Step.Words;
+    const std::int64_t UnreducedL = Step.L;
     const std::string StoredName = ExtractFileName(Paths.RawFrame);
     int MinStrength = 0;
-    std::int64_t UnreducedSize = Step.L;
     for (;;) {
-      TReduction R = ReduceToFit(Unreduced, Step.Width, Step.Height, Limit, StoredName, MinStrength, UnreducedSize);
+      // The real gzip's size steers the first round only; later rounds start past the last.
+      TReduction R = ReduceToFit(Unreduced, Step.Width, Step.Height, Limit, StoredName, MinStrength,
+                                 MinStrength == 0 ? UnreducedL : 0);
       // Past the strongest reduction the frame stays as made and is refused with its own size.
       if (!R.Fits) break;
       Step.Compressed.reset();
@@ -102,14 +104,12 @@ std::optional<TFrameStep> MakeFrame(const RunPaths& Paths, const TCapacityButton
       // The estimate is zlib's; gzip's own blocks may come out a little larger: one step more.
       if (Step.L < Limit || R.Strength >= kMaxReduceStrength) break;
       MinStrength = R.Strength + 1;
-      UnreducedSize = 0;
     }
     if (Step.L >= Limit && Step.Strength > 0) {
-      // Not even the strongest reduction fits: the refusal names the frame as the picture gave it.
-      Step.Compressed.reset();
+      // Not even the strongest reduction fits: the refusal names the frame as the picture gave
+      // it, and leaves that raw frame behind; the compressed frame goes with the refusal.
       WriteFrameWords(Unreduced, Step.Width, Step.Height, Paths.RawFrame);
-      Step.Compressed = CompressFrame(Paths.GzipProgram, Paths.RawFrame);
-      Step.L = Step.Compressed->Size();
+      Step.L = UnreducedL;
       Step.Words = Unreduced;
       Step.Strength = 0;
       Step.Psnr = std::numeric_limits<double>::infinity();

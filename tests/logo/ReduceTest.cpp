@@ -6,6 +6,7 @@
 #include "PhoneView.h"
 #include "RealPhotos.h"
 #include "Reduce.h"
+#include "RgbFrame.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -19,23 +20,6 @@ namespace {
 constexpr int kW = 320, kH = 480;
 // The raw frame's name as the run's gzip stores it.
 const std::string kRawName = "tempYuanTu.jpg";
-
-std::vector<std::uint16_t> FrameOfRgb(const TBytes& Rgb) {
-  TBitmap Work;
-  Work.SetPixelFormat(pf24bit);
-  Work.SetWidth(kW);
-  Work.SetHeight(kH);
-  for (int Y = 0; Y < kH; ++Y) {
-    std::uint8_t* Scan = Work.ScanLine(Y);
-    for (std::size_t X = 0; X < kW; ++X) {
-      const std::size_t I = (static_cast<std::size_t>(Y) * kW + X) * 3;
-      Scan[3 * X] = Rgb[I + 2];
-      Scan[3 * X + 1] = Rgb[I + 1];
-      Scan[3 * X + 2] = Rgb[I];
-    }
-  }
-  return MakeFrameWords(Work, TDither::None);
-}
 
 // The real gzip's member for Words, written as the run writes the raw frame.
 std::int64_t RealGzipSize(const TTempDir& Dir, const std::vector<std::uint16_t>& Words) {
