@@ -1,20 +1,33 @@
 // The whole generation run, from the chosen file to the completion message, against its floor:
-// the same gzip and zip commands run alone on the same files. Prints both times and their ratio.
+// the same gzip and zip commands run alone on the same files. Runs and floors alternate, so
+// that a busy moment of the machine falls on both; the medians and their ratio are printed.
+// The same program is built for Windows and run under Wine (run_bench_wine.sh), where gzip.exe
+// and zip.exe are the Windows programs under the same Wine server.
+//
+//   run_bench [RUNS] [--target RATIO] [--trace]
+//
+// --trace prints one more run step by step: each step's moment after the click, in ms.
 #include "Unit1.h"
 
+#include "Assembly.h"
+#include "Capacity.h"
 #include "Classes.h"
+#include "LogoImage.h"
 #include "PictureIntake.h"
 #include "Process.h"
 #include "RunPaths.h"
 #include "SysUtils.h"
+#include "Trace.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
-#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -28,71 +41,132 @@ double Median(std::vector<double> V) {
   return V[V.size() / 2];
 }
 
-void Save(const char* Resource, const fs::path& Path) { TResourceStream(Resource, "file").SaveToFile(Path.string()); }
-}  // namespace
+std::vector<std::pair<const char*, Clock::time_point>> GSteps;
+std::mutex GStepsLock;
+void Record(const char* Step) {
+  const std::lock_guard<std::mutex> Hold(GStepsLock);
+  GSteps.emplace_back(Step, Clock::now());
+}
 
-int main(int argc, char** argv) {
-  const int Runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-  const fs::path Dir = fs::temp_directory_path() / ("u830-run-bench-" + std::to_string(::getpid()));
-  fs::create_directories(Dir);
-
-  std::vector<std::string> Completions;
-  Seam::Hooks Hooks;
-  Hooks.OpenDialog = [&](const TOpenPictureDialog&) { return std::optional<std::string>((Dir / "猛虎.jpg").string()); };
-  Hooks.MessageBox = [&](const Seam::MessageBoxRecord& R) { Completions.push_back(R.Caption); };
-  Seam::Scope Scope(std::move(Hooks));
-
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  TApplication App;
-  App.ExeName = (Dir / "u830logo").string();
-  App.Initialize();
-  App.CreateForm(Form1);
-
-  std::vector<double> Whole;
-  for (int I = 0; I < Runs; ++I) {
-    Completions.clear();
-    const Clock::time_point Start = Clock::now();
-    Form1->btnBlank->Click();
-    Whole.push_back(Milliseconds(Clock::now() - Start));
-    if (Completions.size() != 1 || Completions[0] != "完成了!") {
-      std::fprintf(stderr, "run %d did not complete\n", I);
-      return 1;
-    }
-  }
-
-  // The floor: the files a run hands to gzip and zip, made once, then the two commands alone.
-  SetCurrentDir(Dir.string());
-  const RunPaths Paths("./", "猛虎.jpg");
-  fs::copy_file("猛虎.jpg", Paths.PictureCopy, fs::copy_options::overwrite_existing);
-  std::system(("unzip -p MENGHU_128K.supk logo_new.img > '" + Paths.LogoImage + "'").c_str());
+// The files a run hands to gzip and zip, made once in a folder of their own.
+void MakeFloorFiles(const RunPaths& Floor, const std::string& Picture) {
+  ForceDirectories(Floor.WorkDir);
+  CopyFileA(Picture, Floor.PictureCopy, false);
   {
     TBitmap Work;
     TJPEGImage Jpeg;
-    Jpeg.LoadFromFile(Paths.PictureCopy);
+    Jpeg.LoadFromFile(Floor.PictureCopy);
     DrawIntoWorkBitmap(Work, Jpeg);
     TRowBuffer Row{};
     std::uint8_t* Scan = nullptr;
     std::uint16_t* RowPtr = nullptr;
-    SaveRgb565(Work, Paths.RawFrame, Row, Scan, RowPtr);
+    SaveRgb565(Work, Floor.RawFrame, Row, Scan, RowPtr);
   }
-  Save("version128", Paths.VersionDescription);
-  Save("readme", Paths.ReadmeCopy("128K"));
-  std::vector<double> Floor;
-  for (int I = 0; I < Runs; ++I) {
-    fs::remove(Paths.CompressedFrame);
-    Save("Supk", Paths.WorkingPackage);
+  RunProgram(Floor.GzipProgram, {"-fkq9", Floor.RawFrame});
+  {
+    TResourceStream Base("logo_new", "file");
+    TFileStream Compressed(Floor.CompressedFrame, fmOpenRead);
+    WriteLogoImage(Base, Compressed, kCapacity128K, Floor.LogoImage);
+  }
+  WriteVersionAndReadme(Floor, kCapacity128K.PayloadLimit, "128K");
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  int Runs = 15;
+  double Target = 1.07;
+  bool Trace = false;
+  for (int I = 1; I < argc; ++I) {
+    if (!std::strcmp(argv[I], "--trace"))
+      Trace = true;
+    else if (!std::strcmp(argv[I], "--target") && I + 1 < argc)
+      Target = std::atof(argv[++I]);
+    else
+      Runs = std::max(1, std::atoi(argv[I]));
+  }
+  // The temporary folder's name is plain ASCII on both systems.
+  const fs::path Dir = fs::temp_directory_path() / ("u830-run-bench-" + std::to_string(CurrentProcessId()));
+  fs::create_directories(Dir);
+  const std::string DirName = Dir.string() + "/";
+  const std::string Picture = DirName + "猛虎.jpg";
+
+  std::vector<std::string> Completions;
+  Seam::Hooks Hooks;
+  Hooks.OpenDialog = [&](const TOpenPictureDialog&) { return std::optional<std::string>(Picture); };
+  Hooks.MessageBox = [&](const Seam::MessageBoxRecord& R) { Completions.push_back(R.Caption); };
+  Seam::Scope Scope(std::move(Hooks));
+
+  if (!std::getenv("QT_QPA_PLATFORM")) putenv(const_cast<char*>("QT_QPA_PLATFORM=offscreen"));
+  TApplication App;
+  App.ExeName = DirName + "u830logo.exe";
+  App.Initialize();
+  App.CreateForm(Form1);
+
+  // gzip and zip as the window wrote them; the floor's files beside, in a folder of their own.
+  const RunPaths Tools(DirName, "猛虎.jpg");
+  RunPaths Floor(DirName + "floor/", "猛虎.jpg");
+  Floor.GzipProgram = Tools.GzipProgram;
+  Floor.ZipProgram = Tools.ZipProgram;
+  MakeFloorFiles(Floor, Picture);
+  TResourceStream Template("Supk", "file");
+
+  const auto WholeRun = [&](int I) {
+    Completions.clear();
     const Clock::time_point Start = Clock::now();
-    RunProgram(Paths.GzipProgram, {"-fkq9", Paths.RawFrame});
-    RunProgram(Paths.ZipProgram, {"-j", Paths.WorkingPackage, Paths.LogoImage, Paths.PictureCopy,
-                                  Paths.VersionDescription, Paths.ReadmeCopy("128K")});
-    Floor.push_back(Milliseconds(Clock::now() - Start));
+    Form1->btnBlank->Click();
+    const double Ms = Milliseconds(Clock::now() - Start);
+    if (Completions.size() != 1 || Completions[0] != "完成了!") {
+      std::fprintf(stderr, "run %d did not complete\n", I);
+      std::exit(1);
+    }
+    return Ms;
+  };
+
+  std::vector<double> Whole, FloorTimes, GzipTimes;
+  for (int I = 0; I < Runs; ++I) {
+    Whole.push_back(WholeRun(I));
+
+    DeleteFile(Floor.CompressedFrame);
+    Template.SaveToFile(Floor.WorkingPackage);
+    const Clock::time_point Start = Clock::now();
+    RunProgram(Floor.GzipProgram, {"-fkq9", Floor.RawFrame});
+    const Clock::time_point GzipEnd = Clock::now();
+    RunProgram(Floor.ZipProgram, {"-j", Floor.WorkingPackage, Floor.LogoImage, Floor.PictureCopy,
+                                  Floor.VersionDescription, Floor.ReadmeCopy("128K")});
+    FloorTimes.push_back(Milliseconds(Clock::now() - Start));
+    GzipTimes.push_back(Milliseconds(GzipEnd - Start));
   }
 
-  const double W = Median(Whole), F = Median(Floor);
+  // Each run against the floor measured right after it: a slow spell of a shared machine then
+  // falls on both sides of a ratio.
+  std::vector<double> Ratios;
+  for (int I = 0; I < Runs; ++I) Ratios.push_back(Whole[I] / FloorTimes[I]);
+  const double W = Median(Whole), F = Median(FloorTimes), G = Median(GzipTimes);
   std::printf("whole run (median of %d): %.1f ms\n", Runs, W);
-  std::printf("floor, gzip + zip alone (median of %d): %.1f ms\n", Runs, F);
-  std::printf("ratio: %.2f (target at most 1.5)\n", W / F);
+  std::printf("floor, gzip + zip alone (median of %d): %.1f ms (gzip %.1f, zip %.1f)\n", Runs, F, G, F - G);
+  std::printf("the program's own share: %.1f ms\n", W - F);
+  std::printf("ratio of the medians: %.3f\n", W / F);
+  std::printf("ratio (median of the %d run/floor pairs): %.3f (target at most %.2f)\n", Runs, Median(Ratios), Target);
+
+  if (Trace) {
+    SetTraceSink(Record);
+    GSteps.clear();
+    const Clock::time_point Start = Clock::now();
+    WholeRun(Runs);
+    const Clock::time_point End = Clock::now();
+    SetTraceSink(nullptr);
+    std::printf("one run, step by step (ms after the click):\n");
+    double Last = 0;
+    for (const auto& [Step, At] : GSteps) {
+      const double Ms = Milliseconds(At - Start);
+      std::printf("  %7.2f  (+%6.2f)  %s\n", Ms, Ms - Last, Step);
+      Last = Ms;
+    }
+    std::printf("  %7.2f  (+%6.2f)  completion message shown\n", Milliseconds(End - Start),
+                Milliseconds(End - Start) - Last);
+  }
   Form1->Close();
-  fs::remove_all(Dir);
+  std::error_code Ignored;
+  fs::remove_all(Dir, Ignored);
   return 0;
 }

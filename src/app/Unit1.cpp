@@ -147,9 +147,11 @@ void TForm1::FormCreate(TObject*) {
   FFolders = ChooseProgramFolders(ProgramDir);
   const RunPaths Paths(FFolders.PackageDir, FFolders.WorkBase, "");
   if (!DirectoryExists(Paths.WorkDir)) ForceDirectories(Paths.WorkDir);
-  // Saved beside and renamed into place: another copy of the program may be running them.
-  TResourceStream("zip", "file").SaveToFile(Paths.ZipProgram, true);
-  TResourceStream("gzip", "file").SaveToFile(Paths.GzipProgram, true);
+  // Saved beside and renamed into place: another copy of the program may be running them. A
+  // tool file that already holds the very bytes stays as it is: a new write of the same file
+  // costs a start-up its time, and on Windows every virus scanner's look at it.
+  TResourceStream("zip", "file").SaveToFileUnlessHeld(Paths.ZipProgram, true);
+  TResourceStream("gzip", "file").SaveToFileUnlessHeld(Paths.GzipProgram, true);
   TResourceStream("MengHu", "file").SaveToFile(FFolders.PackageDir + "猛虎.jpg");
   if (FFolders.PerUser) {
     // One line in the room between the two buttons' notes; a window in its program directory

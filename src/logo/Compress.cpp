@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 #include "Process.h"
 #include "SysUtils.h"
+#include "Trace.h"
 
 #include <zlib.h>
 
@@ -42,6 +43,8 @@ public:
 private:
   z_stream FStream{};
 };
+
+}  // namespace
 
 // gzip's status says little: a frame it left must be one whole member of exactly the raw
 // frame, or the logo image would carry a picture the phone cannot unpack or another one.
@@ -106,7 +109,6 @@ void CheckCompressedFrame(TStream& Compressed, const std::string& CompressedPath
   if (NextCount > 0) RefuseFrame(CompressedPath, "gzip 成员之后还有多余的数据");
   Compressed.SetPosition(0);
 }
-}  // namespace
 
 std::string GzipDataErrorText(const char* ZlibMessage) {
   const std::string Msg = ZlibMessage ? ZlibMessage : "";
@@ -119,7 +121,7 @@ std::string GzipDataErrorText(const char* ZlibMessage) {
 
 std::string CompressedFramePath(const std::string& RawFramePath) { return RawFramePath + ".gz"; }
 
-std::unique_ptr<TFileStream> CompressFrame(const std::string& GzipProgram, const std::string& RawFramePath,
+std::unique_ptr<TStartedProgram> StartGzip(const std::string& GzipProgram, const std::string& RawFramePath,
                                            std::chrono::milliseconds Timeout) {
   const std::string Compressed = CompressedFramePath(RawFramePath);
   // A frame of an earlier run must never stand in for this one, should gzip fail.
@@ -128,8 +130,19 @@ std::unique_ptr<TFileStream> CompressFrame(const std::string& GzipProgram, const
     if (FileExists(Compressed) || DirectoryExists(Compressed))
       throw EOSError("无法删除上次留下的压缩文件 \"" + ExpandFileName(Compressed) + "\"。" + SysErrorMessage(Err));
   }
-  RunProgram(GzipProgram, {"-fkq9", RawFramePath}, Timeout);
-  auto Stream = std::make_unique<TFileStream>(Compressed, fmOpenRead | fmShareExclusive);
-  CheckCompressedFrame(*Stream, Compressed, RawFramePath);
+  return std::make_unique<TStartedProgram>(GzipProgram, std::vector<std::string>{"-fkq9", RawFramePath}, Timeout);
+}
+
+std::unique_ptr<TFileStream> FinishGzip(TStartedProgram& Gzip, const std::string& RawFramePath) {
+  Gzip.Wait();
+  TraceStep("gzip ended");
+  return std::make_unique<TFileStream>(CompressedFramePath(RawFramePath), fmOpenRead | fmShareExclusive);
+}
+
+std::unique_ptr<TFileStream> CompressFrame(const std::string& GzipProgram, const std::string& RawFramePath,
+                                           std::chrono::milliseconds Timeout) {
+  std::unique_ptr<TStartedProgram> Gzip = StartGzip(GzipProgram, RawFramePath, Timeout);
+  std::unique_ptr<TFileStream> Stream = FinishGzip(*Gzip, RawFramePath);
+  CheckCompressedFrame(*Stream, CompressedFramePath(RawFramePath), RawFramePath);
   return Stream;
 }

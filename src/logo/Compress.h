@@ -2,6 +2,7 @@
 // The gzip step: the raw frame compressed by the gzip program into the compressed frame beside
 // it (raw frame path + ".gz", gzip's own naming).
 #include "Classes.h"
+#include "Process.h"
 
 #include <chrono>
 #include <memory>
@@ -23,3 +24,13 @@ std::string GzipDataErrorText(const char* ZlibMessage);
 // start; the caller holds it through the capacity choice and the logo image.
 std::unique_ptr<TFileStream> CompressFrame(const std::string& GzipProgram, const std::string& RawFramePath,
                                            std::chrono::milliseconds Timeout = std::chrono::seconds(60));
+
+// CompressFrame in parts, for a caller that works while gzip runs and checks later: StartGzip
+// deletes the earlier compressed frame and starts gzip; FinishGzip waits for it and opens what
+// it left, exclusively; CheckCompressedFrame checks a compressed frame, read from Compressed's
+// start (the opened file or its bytes), against the raw frame's file and leaves Compressed at
+// its start. Each with CompressFrame's errors.
+std::unique_ptr<TStartedProgram> StartGzip(const std::string& GzipProgram, const std::string& RawFramePath,
+                                           std::chrono::milliseconds Timeout = std::chrono::seconds(60));
+std::unique_ptr<TFileStream> FinishGzip(TStartedProgram& Gzip, const std::string& RawFramePath);
+void CheckCompressedFrame(TStream& Compressed, const std::string& CompressedPath, const std::string& RawFramePath);

@@ -3,7 +3,6 @@
 #include "Exceptions.h"
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
 void WriteLogoImage(TStream& BaseImage, TStream& CompressedFrame, const TCapacity& Capacity,
@@ -17,16 +16,16 @@ void WriteLogoImage(TStream& BaseImage, TStream& CompressedFrame, const TCapacit
                        " 的 logo 分区");
 
   TFileStream Image(FileName, fmCreate);
-  Image.CopyFrom(BaseImage, 0);
-  Image.SetPosition(0);
-  CompressedFrame.SetPosition(0);
-
+  // Made whole in memory and written at once: a quarter megabyte in one call where the system
+  // charges for every call (Wine's file server above all).
+  std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(kLogoImageSize));
+  BaseImage.SetPosition(0);
+  BaseImage.ReadBuffer(Bytes.data(), kLogoImageSize);
   const auto Size = static_cast<std::uint32_t>(L);
-  std::array<std::uint8_t, kLogoHeaderSize> Header{};
-  std::copy(kLogoMagic.begin(), kLogoMagic.end(), Header.begin());
-  for (std::size_t I = 0; I < 4; ++I) Header[kLogoMagic.size() + I] = static_cast<std::uint8_t>(Size >> (8 * I));
-  Image.WriteBuffer(Header.data(), Header.size());
-  if (L > 0) Image.CopyFrom(CompressedFrame, L);  // 0 would mean the whole stream
-  const std::vector<std::uint8_t> Fill(static_cast<std::size_t>(Capacity.PayloadLimit - L), 0xFF);
-  Image.WriteBuffer(Fill.data(), static_cast<std::int64_t>(Fill.size()));
+  auto Out = std::copy(kLogoMagic.begin(), kLogoMagic.end(), Bytes.begin());
+  for (std::size_t I = 0; I < 4; ++I) *Out++ = static_cast<std::uint8_t>(Size >> (8 * I));
+  CompressedFrame.SetPosition(0);
+  if (L > 0) CompressedFrame.ReadBuffer(&*Out, L);
+  std::fill(Out + L, Out + Capacity.PayloadLimit, std::uint8_t{0xFF});
+  Image.WriteBuffer(Bytes.data(), kLogoImageSize);
 }

@@ -6,8 +6,11 @@
 #include "PackageArchive.h"
 #include "Process.h"
 #include "SysUtils.h"
+#include "Trace.h"
 
 #include <algorithm>
+#include <future>
+#include <optional>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -30,11 +33,11 @@ const std::string kTemplate;
 
 std::vector<std::uint8_t> ReadFile(const std::string& Path);
 
-// A package on disk, read whole; Archive() is null when libzip cannot open it.
+// A package's bytes, as read whole from its file; Archive() is null when libzip cannot open it.
 class TPackageFile : public TArchiveInMemory {
 public:
-  TPackageFile(const std::string& Package, int Flags)
-      : TArchiveInMemory(std::make_unique<TBytesStream>(ReadFile(Package)), ZIP_RDONLY | Flags) {}
+  TPackageFile(const std::vector<std::uint8_t>& Bytes, int Flags)
+      : TArchiveInMemory(std::make_unique<TBytesStream>(Bytes), ZIP_RDONLY | Flags) {}
 };
 
 zip_stat_t StatEntry(zip_t* Archive, const std::string& Package, const std::string& Name) {
@@ -106,8 +109,36 @@ void CheckEntryNames(zip_t* Archive, const std::string& Package, const std::vect
     if (!Seen.count(Name)) throw EPackageError(Package, "缺少 " + Name);
 }
 
+// An entry's stored bytes, as compressed, whole.
+std::vector<std::uint8_t> StoredBytes(zip_t* Archive, const zip_stat_t& St) {
+  TZipFile File(zip_fopen_index(Archive, St.index, ZIP_FL_COMPRESSED));
+  std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(St.comp_size) + 1);
+  std::size_t Got = 0;
+  while (File && Got < Bytes.size()) {
+    const zip_int64_t N = zip_fread(File.get(), Bytes.data() + Got, Bytes.size() - Got);
+    if (N <= 0) break;
+    Got += static_cast<std::size_t>(N);
+  }
+  Bytes.resize(File ? Got : 0);
+  return Bytes;
+}
+
+// zip copies the template's entries as they are stored: the same method, CRC-32, sizes and
+// compressed bytes as the template's own, whose content is known good, are the same content,
+// without inflating either.
+bool StoredAsTemplate(zip_t* Archive, zip_t* Template, const zip_stat_t& Got, const zip_stat_t& Want) {
+  constexpr zip_uint64_t kNeeded = ZIP_STAT_INDEX | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD |
+                                   ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+  if ((Got.valid & kNeeded) != kNeeded || (Want.valid & kNeeded) != kNeeded) return false;
+  if (Got.comp_method != Want.comp_method || Got.crc != Want.crc || Got.comp_size != Want.comp_size ||
+      Got.encryption_method != ZIP_EM_NONE || Want.encryption_method != ZIP_EM_NONE)
+    return false;
+  const std::vector<std::uint8_t> WantBytes = StoredBytes(Template, Want);
+  return WantBytes.size() == Want.comp_size && StoredBytes(Archive, Got) == WantBytes;
+}
+
 // An entry the package takes from the template: the same kind (directory or file) and the
-// same bytes, compared block by block.
+// same bytes, stored as in the template or else compared block by block.
 void CheckTemplateEntry(zip_t* Archive, zip_t* Template, const std::string& Package, const std::string& Name) {
   const zip_stat_t Want = StatEntry(Template, kTemplate, Name);
   const zip_stat_t Got = StatEntry(Archive, Package, Name);
@@ -115,6 +146,7 @@ void CheckTemplateEntry(zip_t* Archive, zip_t* Template, const std::string& Pack
     throw EPackageError(Package,
                         Name + " 的大小为 " + std::to_string(Got.size) + "，模板中为 " + std::to_string(Want.size));
   if (Name.back() == '/') return;  // a directory: its name says so, and it holds no bytes
+  if (StoredAsTemplate(Archive, Template, Got, Want)) return;
   TZipFile WantFile = OpenEntry(Template, kTemplate, Name);
   TZipFile GotFile = OpenEntry(Archive, Package, Name);
   std::vector<std::uint8_t> WantBlock(kBlockSize), GotBlock(kBlockSize);
@@ -134,15 +166,35 @@ std::string VersionDescriptionName(std::int64_t PayloadLimit) {
   return "version256";
 }
 
+namespace {
+// A working file under the run's lock: written in place, with no temporary name to rename, as
+// nothing else reads it meanwhile.
+void WriteWorkingFile(const std::string& Resource, const std::string& FileName) {
+  TResourceStream Bytes(Resource, "file");
+  TFileStream(FileName, fmCreate).WriteBuffer(Bytes.Memory(), Bytes.Size());
+}
+}  // namespace
+
 void WriteVersionAndReadme(const RunPaths& Paths, std::int64_t PayloadLimit, const std::string& CapacityLabel) {
-  TResourceStream(VersionDescriptionName(PayloadLimit), "file").SaveToFile(Paths.VersionDescription);
-  TResourceStream("readme", "file").SaveToFile(Paths.ReadmeCopy(CapacityLabel));
+  WriteWorkingFile(VersionDescriptionName(PayloadLimit), Paths.VersionDescription);
+  WriteWorkingFile("readme", Paths.ReadmeCopy(CapacityLabel));
 }
 
 void FillWorkingPackage(const RunPaths& Paths, const std::string& CapacityLabel) {
+  WriteTemplatePackage(Paths);
+  StartAddingToWorkingPackage(Paths, CapacityLabel)->Wait();
+  TraceStep("zip ended");
+}
+
+void WriteTemplatePackage(const RunPaths& Paths) {
   TResourceStream("Supk", "file").SaveToFile(Paths.WorkingPackage);
-  RunProgram(Paths.ZipProgram, {"-j", Paths.WorkingPackage, Paths.LogoImage, Paths.PictureCopy,
-                                Paths.VersionDescription, Paths.ReadmeCopy(CapacityLabel)});
+  TraceStep("template written");
+}
+
+std::unique_ptr<TStartedProgram> StartAddingToWorkingPackage(const RunPaths& Paths, const std::string& CapacityLabel) {
+  return std::make_unique<TStartedProgram>(
+      Paths.ZipProgram, std::vector<std::string>{"-j", Paths.WorkingPackage, Paths.LogoImage, Paths.PictureCopy,
+                                                 Paths.VersionDescription, Paths.ReadmeCopy(CapacityLabel)});
 }
 
 namespace {
@@ -157,16 +209,17 @@ struct TAddedEntry {
 // The check of a package made from the template: Names are the entries added to the template's
 // seven (in the order the missing ones are told), Checks the files they must equal, in the order
 // they are compared.
-void VerifyFromTemplate(const std::string& Package, const std::vector<std::string>& Names,
-                        const std::vector<TAddedEntry>& Checks) {
+// Bytes are the package's, read whole from its file.
+void VerifyFromTemplate(const std::string& Package, const std::vector<std::uint8_t>& Bytes,
+                        const std::vector<std::string>& Names, const std::vector<TAddedEntry>& Checks) {
   std::vector<std::string> Expected(std::begin(kTemplateEntries), std::end(kTemplateEntries));
   Expected.insert(Expected.end(), Names.begin(), Names.end());
 
-  TPackageFile File(Package, ZIP_CHECKCONS);
+  TPackageFile File(Bytes, ZIP_CHECKCONS);
   zip_t* Archive = File.Archive();
   if (!Archive && File.ErrorCode() == ZIP_ER_EXISTS) {
     // The consistency check stops at a name met twice; opened without it, the scan names it.
-    TPackageFile Lax(Package, 0);
+    TPackageFile Lax(Bytes, 0);
     if (Lax.Archive()) CheckEntryNames(Lax.Archive(), Package, Expected);
   }
   if (!Archive) throw EPackageError(Package, "无法作为 zip 打开（" + File.ErrorText() + "）");
@@ -188,21 +241,55 @@ void VerifyFromTemplate(const std::string& Package, const std::vector<std::strin
   }
 }
 
-// Copies the working package to a temporary name beside Target, has Verify check the copy and
-// renames it over Target; the copy goes on every failure.
+// Publishes the working package under Target once Verify has passed it: Verify checks its
+// bytes, read once, in Target's name (the package the user asked for), while the system puts it
+// on the disk (mostly a wait on the disk); then it
+// takes Target's name itself. Where it cannot (Target on another volume: the user's folders),
+// its checked bytes are written to a temporary name beside Target and renamed over it, and the
+// copy goes on any failure. Either way an earlier package of that name stays untouched until
+// then, and no partial package is ever left under the name.
 template <typename TVerify>
 void PublishChecked(const std::string& WorkingPackage, const std::string& Target, const TVerify& Verify) {
+  const std::vector<std::uint8_t> Bytes = ReadFile(WorkingPackage);
+  // The flush is mostly a wait on the disk. The helper thread is let run until it waits there,
+  // so that it does not queue behind the check on a busy processor.
+  std::promise<void> Waiting;
+  auto Durable = std::async(std::launch::async, [&WorkingPackage, &Waiting] {
+    std::optional<TFileStream> File;
+    try {
+      File.emplace(WorkingPackage, fmOpenReadWrite);
+    } catch (...) {
+      Waiting.set_value();
+      throw;
+    }
+    Waiting.set_value();
+    File->Flush();
+  });
+  Waiting.get_future().wait();
+  try {
+    Verify(Target, Bytes);
+  } catch (...) {
+    Durable.wait();
+    throw;
+  }
+  TraceStep("package checked");
+  Durable.get();
+  try {
+    RenameFile(WorkingPackage, Target);
+    TraceStep("package published");
+    return;
+  } catch (const EOSError&) {
+  }
   const std::string Partial =
       ExtractFilePath(Target) + "." + ExtractFileName(Target) + "." + std::to_string(CurrentProcessId()) + ".part";
   try {
     {
-      TFileStream Source(WorkingPackage, fmOpenRead);
       TFileStream Copy(Partial, fmCreate);
-      Copy.CopyFrom(Source, 0);
+      Copy.WriteBuffer(Bytes.data(), static_cast<std::int64_t>(Bytes.size()));
       Copy.Flush();
     }
-    Verify(Partial);
     RenameFile(Partial, Target);
+    TraceStep("package published (a copy)");
   } catch (...) {
     DeleteFile(Partial);
     throw;
@@ -210,28 +297,42 @@ void PublishChecked(const std::string& WorkingPackage, const std::string& Target
 }
 }  // namespace
 
-void VerifyPackage(const RunPaths& Paths, const std::string& Package, const std::string& CapacityLabel) {
+namespace {
+void VerifyPackageBytes(const RunPaths& Paths, const std::string& Package, const std::vector<std::uint8_t>& Bytes,
+                        const std::string& CapacityLabel) {
   const std::string Picture = ExtractFileName(Paths.PictureCopy), Readme = CapacityLabel + ".txt";
-  VerifyFromTemplate(Package, {"version.xml", "logo_new.img", Picture, Readme},
+  VerifyFromTemplate(Package, Bytes, {"version.xml", "logo_new.img", Picture, Readme},
                      {{"logo_new.img", Paths.LogoImage, kLogoImageSize},
                       {"version.xml", Paths.VersionDescription, kVersionDescriptionSize},
                       {Picture, Paths.PictureCopy},
                       {Readme, Paths.ReadmeCopy(CapacityLabel)}});
 }
 
+void VerifyRestoreBytes(const RunPaths& Paths, const std::string& Package, const std::vector<std::uint8_t>& Bytes) {
+  VerifyFromTemplate(Package, Bytes, {"version.xml", "logo_new.img"},
+                     {{"logo_new.img", Paths.LogoImage}, {"version.xml", Paths.VersionDescription}});
+}
+}  // namespace
+
+void VerifyPackage(const RunPaths& Paths, const std::string& Package, const std::string& CapacityLabel) {
+  VerifyPackageBytes(Paths, Package, ReadFile(Package), CapacityLabel);
+}
+
 void PublishPackage(const RunPaths& Paths, const std::string& UpdatePackage, const std::string& CapacityLabel) {
   PublishChecked(Paths.WorkingPackage, UpdatePackage,
-                 [&](const std::string& Copy) { VerifyPackage(Paths, Copy, CapacityLabel); });
+                 [&](const std::string& Copy, const std::vector<std::uint8_t>& Bytes) {
+                   VerifyPackageBytes(Paths, Copy, Bytes, CapacityLabel);
+                 });
 }
 
 void VerifyRestorePackage(const RunPaths& Paths, const std::string& Package) {
-  VerifyFromTemplate(Package, {"version.xml", "logo_new.img"},
-                     {{"logo_new.img", Paths.LogoImage}, {"version.xml", Paths.VersionDescription}});
+  VerifyRestoreBytes(Paths, Package, ReadFile(Package));
 }
 
 void PublishRestorePackage(const RunPaths& Paths, const std::string& RestorePackage) {
-  PublishChecked(Paths.WorkingPackage, RestorePackage,
-                 [&](const std::string& Copy) { VerifyRestorePackage(Paths, Copy); });
+  PublishChecked(
+      Paths.WorkingPackage, RestorePackage,
+      [&](const std::string& Copy, const std::vector<std::uint8_t>& Bytes) { VerifyRestoreBytes(Paths, Copy, Bytes); });
 }
 
 void DeleteWorkingFiles(const RunPaths& Paths, const std::string& CapacityLabel) {

@@ -2,9 +2,11 @@
 // Assembly of the update package: the capacity's version description and readme, the template
 // package filled by the zip program, and the finished package published under its name.
 #include "Exceptions.h"
+#include "Process.h"
 #include "RunPaths.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // A package that fails the check before publication; the message names the package's full
@@ -24,6 +26,12 @@ void WriteVersionAndReadme(const RunPaths& Paths, std::int64_t PayloadLimit, con
 // image, the picture copy, the version description and the readme copy into it (waited for,
 // its status checked).
 void FillWorkingPackage(const RunPaths& Paths, const std::string& CapacityLabel);
+
+// FillWorkingPackage's steps, for a run that writes the template before it knows the capacity
+// and works while zip runs: the template package written as the working package, and the zip
+// program started (its errors come from Wait()).
+void WriteTemplatePackage(const RunPaths& Paths);
+std::unique_ptr<TStartedProgram> StartAddingToWorkingPackage(const RunPaths& Paths, const std::string& CapacityLabel);
 
 // Raises EPackageError unless Package opens as a consistent zip archive of exactly the eleven
 // entries of an update package, each once and none encrypted: the five META-INF directories,

@@ -111,6 +111,12 @@ bool HoldsBytes(const std::string& FileName, const std::vector<std::uint8_t>& By
 }
 }  // namespace
 
+bool TCustomMemoryStream::SaveToFileUnlessHeld(const std::string& FileName, bool Executable) {
+  if (HoldsBytes(FileName, FData) && (!Executable || FileIsExecutable(FileName))) return false;
+  SaveToFile(FileName, Executable);
+  return true;
+}
+
 void TCustomMemoryStream::SaveToFile(const std::string& FileName, bool Executable) {
   // Unique per process and call, so that two copies of the program starting in one folder
   // never write into each other's temporary file.

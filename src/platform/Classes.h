@@ -108,6 +108,10 @@ public:
   // Where the system refuses to replace the file (Windows, for a program that is running), a
   // file that already holds exactly these bytes is left as it is, and that is success.
   void SaveToFile(const std::string& FileName, bool Executable = false);
+  // SaveToFile, unless FileName already holds exactly these bytes (and, where Executable, may be
+  // run as it is): such a file is left untouched, neither written nor renamed. True when the
+  // file was written.
+  bool SaveToFileUnlessHeld(const std::string& FileName, bool Executable = false);
 
 protected:
   std::vector<std::uint8_t> FData;

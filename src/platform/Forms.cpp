@@ -71,6 +71,12 @@ void TForm::DoCreate() {
   if (OnCreate) OnCreate(this);
 }
 
+void TForm::DoFirstPaint() {
+  if (FPainted) return;
+  FPainted = true;
+  if (OnFirstPaint) OnFirstPaint(this);
+}
+
 void TForm::DoClose() {
   TCloseAction Action = caFree;
   if (OnClose) Application->Guard([&] { OnClose(this, Action); });

@@ -165,6 +165,9 @@ public:
   TNotifyEvent OnCreate;
   TCloseEvent OnClose;
   TDropFilesEvent OnDropFiles;
+  // Once, when the window has been painted for the first time, its controls included (the
+  // start-up benchmark's moment).
+  TNotifyEvent OnFirstPaint;
 
   struct TImpl;
   TImpl* Impl() const { return FImpl.get(); }
@@ -172,6 +175,7 @@ public:
   // of this form need a name.
   void DoClose();
   void DoDropFiles(const std::vector<std::string>& Paths);
+  void DoFirstPaint();
   TControl* ControlOf(const void* Native) const;
 
 protected:
@@ -181,6 +185,7 @@ protected:
 private:
   std::unique_ptr<TImpl> FImpl;
   std::vector<TControl*> FTabOrder;
+  bool FPainted = false;
 };
 
 // The allowance for the window frame that a form file's outer sizes include: the default

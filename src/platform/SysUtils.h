@@ -13,6 +13,8 @@ bool SetCurrentDir(const std::string& Dir);
 std::string GetCurrentDir();
 // Gives the file execute permission (rwxr-xr-x); false on failure.
 bool SetExecutable(const std::string& FileName);
+// True when the file may be run as it is (on Windows, any file that exists).
+bool FileIsExecutable(const std::string& FileName);
 // False when the file could not be deleted (a missing file included).
 bool DeleteFile(const std::string& FileName);
 

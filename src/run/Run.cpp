@@ -9,7 +9,10 @@
 #include "PhoneView.h"
 #include "Reduce.h"
 #include "SysUtils.h"
+#include "Trace.h"
 
+#include <exception>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -30,7 +33,8 @@ TPictureKind KindOf(const std::string& PictureCopy, TFitMode Mode) {
 // The run up to the capacity choice: the picture read, drawn or fitted, its frame written and
 // compressed by gzip, reduced where "make it fit" asks.
 struct TFrameStep {
-  std::unique_ptr<TFileStream> Compressed;  // held open, exclusive, from gzip's check on
+  std::unique_ptr<TFileStream> Compressed;  // held open, exclusive, from gzip's end on
+  bool Checked = false;                     // Compressed has passed gzip's check
   std::int64_t L = 0;
   TCapacityChoice Choice{false, kCapacity128K};
   std::vector<std::uint16_t> Words;  // the frame written, where it was made as words
@@ -39,10 +43,29 @@ struct TFrameStep {
   double Psnr = std::numeric_limits<double>::infinity();
 };
 
-// Empty when the picture's kind is refused (told through the host).
+// gzip on the raw frame, with Beside done meanwhile; gzip's failure comes first, as its step
+// comes first in the run.
+std::unique_ptr<TFileStream> GzipBeside(const RunPaths& Paths, const std::function<void()>& Beside) {
+  const std::unique_ptr<TStartedProgram> Gzip = StartGzip(Paths.GzipProgram, Paths.RawFrame);
+  std::exception_ptr BesideError;
+  if (Beside) {
+    try {
+      Beside();
+    } catch (...) {
+      BesideError = std::current_exception();
+    }
+  }
+  std::unique_ptr<TFileStream> Compressed = FinishGzip(*Gzip, Paths.RawFrame);
+  if (BesideError) std::rethrow_exception(BesideError);
+  return Compressed;
+}
+
+// Empty when the picture's kind is refused (told through the host). WhileGzipRuns, when set,
+// is done while the first gzip runs, and gzip's check is then left to the caller (Checked
+// false) unless the frame is reduced.
 std::optional<TFrameStep> MakeFrame(const RunPaths& Paths, const TCapacityButtons& Buttons,
                                     const TRunPictures& Pictures, TRunHost& Host, const TFrameOptions& Options,
-                                    bool WantWords) {
+                                    bool WantWords, const std::function<void()>& WhileGzipRuns = {}) {
   // The extension alone picks the picture object; the content is read by it, once.
   const TPictureKind Kind = KindOf(Paths.PictureCopy, Options.Fit.Mode);
   if (Kind == TPictureKind::Refused) {
@@ -61,6 +84,7 @@ std::optional<TFrameStep> MakeFrame(const RunPaths& Paths, const TCapacityButton
       break;
   }
   Source->LoadFromFile(Paths.PictureCopy);
+  TraceStep("picture read");
   Host.PictureRead(Kind, *Source);
   TBitmap& Work = Pictures.WorkBitmap;
   PictureIntoWorkBitmap(Work, *Source, Paths.PictureCopy, Options.Fit);
@@ -76,14 +100,20 @@ std::optional<TFrameStep> MakeFrame(const RunPaths& Paths, const TCapacityButton
     Step.Words = MakeFrameWords(Work, Options.Dither);
     WriteFrameWords(Step.Words, Step.Width, Step.Height, Paths.RawFrame);
   }
-  Step.Compressed = CompressFrame(Paths.GzipProgram, Paths.RawFrame);
+  TraceStep("frame written");
+  Step.Compressed = GzipBeside(Paths, WhileGzipRuns);
   Step.L = Step.Compressed->Size();
 
   // The largest capacity the buttons allow is the one a frame of any size is refused with.
   const std::int64_t Limit =
       ChooseCapacity(Buttons.Auto, Buttons.Rb256, Buttons.Rb160, std::numeric_limits<std::int64_t>::max())
           .Capacity.PayloadLimit;
-  if (Options.MakeItFit && Step.L >= Limit) {
+  const bool Reducing = Options.MakeItFit && Step.L >= Limit;
+  if (!WhileGzipRuns || Reducing) {
+    CheckCompressedFrame(*Step.Compressed, Paths.CompressedFrame, Paths.RawFrame);
+    Step.Checked = true;
+  }
+  if (Reducing) {
     const std::vector<std::uint16_t> Unreduced = Step.Words;
     const std::int64_t UnreducedL = Step.L;
     const std::string StoredName = ExtractFileName(Paths.RawFrame);
@@ -135,10 +165,32 @@ TRunResult GeneratePackage(const RunPaths& Paths, const std::string& PickedFile,
   TRunResult Result;
   const std::unique_ptr<TFileStream> Lock = TakeWorkDir(Paths, Host);
   if (!Lock) return Result;
+  TraceStep("run started");
   const std::string NameBase = OutputNameBase(ExtractFileName(PickedFile));
   CopyFileA(PickedFile, Paths.PictureCopy, false);
+  TraceStep("picture copied");
 
-  std::optional<TFrameStep> Step = MakeFrame(Paths, Buttons, Pictures, Host, Options, false);
+  // The template package's working copy does not depend on the capacity: it is written while
+  // gzip runs, and goes again wherever the run ends before zip, so that those ends leave what
+  // they always left.
+  bool TemplateWritten = false;
+  const auto WriteTemplate = [&] {
+    WriteTemplatePackage(Paths);
+    TemplateWritten = true;
+  };
+  const auto DropTemplate = [&] {
+    if (TemplateWritten) DeleteFile(Paths.WorkingPackage);
+  };
+  std::optional<TFrameStep> Step;
+  try {
+    Step = MakeFrame(Paths, Buttons, Pictures, Host, Options, false, WriteTemplate);
+    // A refused frame is checked first: gzip's fault is the one to tell, not the size.
+    if (Step && !Step->Choice.Accepted && !Step->Checked)
+      CheckCompressedFrame(*Step->Compressed, Paths.CompressedFrame, Paths.RawFrame);
+  } catch (...) {
+    DropTemplate();
+    throw;
+  }
   if (!Step) return Result;
   const std::int64_t L = Step->L;
   const TCapacityChoice& Choice = Step->Choice;
@@ -147,6 +199,7 @@ TRunResult GeneratePackage(const RunPaths& Paths, const std::string& PickedFile,
     Step->Compressed.reset();
     DeleteFile(Paths.PictureCopy);
     DeleteFile(Paths.CompressedFrame);
+    DropTemplate();
     return Result;
   }
   Result.CompressedSize = L;
@@ -154,19 +207,46 @@ TRunResult GeneratePackage(const RunPaths& Paths, const std::string& PickedFile,
   Result.Psnr = Step->Psnr;
   Result.CapacityLabel = Choice.Capacity.Label;
   Result.OutputName = OutputName(NameBase, Result.CapacityLabel);
-  if (!Host.ClaimOutputName(Result.OutputName)) return Result;
+  if (!Host.ClaimOutputName(Result.OutputName)) {
+    DropTemplate();
+    return Result;
+  }
 
   const std::string& Label = Result.CapacityLabel;
   WriteVersionAndReadme(Paths, Choice.Capacity.PayloadLimit, Label);
+  // The compressed frame is read once: the logo image and gzip's check take it from memory.
+  std::vector<std::uint8_t> FrameBytes(static_cast<std::size_t>(L));
+  Step->Compressed->SetPosition(0);
+  Step->Compressed->ReadBuffer(FrameBytes.data(), L);
+  TBytesStream Frame(std::move(FrameBytes));
   {
     TResourceStream Base("logo_new", "file");
-    WriteLogoImage(Base, *Step->Compressed, Choice.Capacity, Paths.LogoImage);
+    WriteLogoImage(Base, Frame, Choice.Capacity, Paths.LogoImage);
   }
+  TraceStep("logo image written");
   Step->Compressed.reset();
-  FillWorkingPackage(Paths, Label);
+  // gzip's check, where it is still due, runs while zip fills the package: the package is
+  // published only after both, and gzip's fault is told first.
+  const std::unique_ptr<TStartedProgram> Zip = StartAddingToWorkingPackage(Paths, Label);
+  if (!Step->Checked) {
+    try {
+      CheckCompressedFrame(Frame, Paths.CompressedFrame, Paths.RawFrame);
+      TraceStep("gzip output checked");
+    } catch (...) {
+      // zip is let finish rather than killed, so that it leaves no temporary file of its own.
+      try {
+        Zip->Wait();
+      } catch (const Exception&) {
+      }
+      throw;
+    }
+  }
+  Zip->Wait();
+  TraceStep("zip ended");
   Result.UpdatePackage = Paths.UpdatePackage(Result.OutputName);
   PublishPackage(Paths, Result.UpdatePackage, Label);
   DeleteWorkingFiles(Paths, Label);
+  TraceStep("working files deleted");
   Result.Made = true;
   return Result;
 }

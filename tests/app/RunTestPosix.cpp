@@ -64,6 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  "gzip.exe",
                                  "#!/bin/sh\nprintf 'this is no gzip member' > \"$2.gz\"\nexit 0\n",
                                  {"gzip", "不是 gzip 格式"}},
+                    // Too large for any capacity as well: gzip's fault is the one told.
+                    ZeroExitCase{"GzipLeavesLargeGarbage",
+                                 "gzip.exe",
+                                 "#!/bin/sh\n{ printf 'no gzip'; head -c 300000 /dev/zero; } > \"$2.gz\"\nexit 0\n",
+                                 {"gzip", "不是 gzip 格式"}},
                     // $2 is the working package: a new archive takes the place of the template's.
                     ZeroExitCase{"ZipWritesAFreshArchive",
                                  "zip.exe",

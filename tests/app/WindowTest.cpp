@@ -33,6 +33,20 @@ TEST_F(WindowTest, SecondStartRewritesAllThreeExactly) {
   EXPECT_EQ(ReadAll(ProgramDir / U8Path("猛虎.jpg")), ResourceBytes("MENGHU"));
 }
 
+// A tool that already holds its bytes is not written again (a new file would carry a new time).
+TEST_F(WindowTest, SecondStartLeavesToolsThatHoldTheirBytes) {
+  StartProgram();
+  CloseProgram();
+  const auto Old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 30);
+  for (const char* Tool : {"temp/zip.exe", "temp/gzip.exe"}) fs::last_write_time(ProgramDir / Tool, Old);
+  StartProgram();
+  EXPECT_TRUE(Boxes.empty());
+  for (const char* Tool : {"temp/zip.exe", "temp/gzip.exe"})
+    EXPECT_EQ(fs::last_write_time(ProgramDir / Tool), Old) << Tool;
+  EXPECT_EQ(ReadAll(ProgramDir / "temp/gzip.exe"), ResourceBytes("GZIP"));
+  EXPECT_EQ(FilesIn(ProgramDir / "temp"), (std::vector<std::string>{"gzip.exe", "zip.exe"}));
+}
+
 TEST_F(WindowTest, UnwritableProgramDirectoryShowsTheErrorAndTheWindow) {
   // "temp" is a file, so neither the folder nor anything in it can be created (even as root).
   WriteAll(ProgramDir / "temp", "not a folder");

@@ -20,6 +20,18 @@ TEST_F(WindowTest, FirstStartWritesExecutableTools) {
   }
 }
 
+// The very bytes without the right to run them are no tool: such a file is written again.
+TEST_F(WindowTest, AToolThatLostItsExecuteBitIsRewritten) {
+  StartProgram();
+  CloseProgram();
+  ASSERT_EQ(::chmod((ProgramDir / "temp/gzip.exe").c_str(), 0644), 0);
+  StartProgram();
+  struct stat St {};
+  ASSERT_EQ(::stat((ProgramDir / "temp/gzip.exe").c_str(), &St), 0);
+  EXPECT_TRUE(St.st_mode & S_IXUSR);
+  EXPECT_EQ(ReadAll(ProgramDir / "temp/gzip.exe"), ResourceBytes("GZIP"));
+}
+
 TEST_F(WindowTest, StartOverARunningAndALockedToolRewritesThem) {
   StartProgram();
   CloseProgram();

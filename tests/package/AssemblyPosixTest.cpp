@@ -3,6 +3,8 @@
 #include "AssemblyFixture.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sstream>
 
 namespace {
@@ -21,6 +23,28 @@ TEST_F(AssemblyTest, TheRealZipsPackagePassesUnzip) {
   const std::string Target = PublishWithRealZip();
   EXPECT_EQ(Shell("unzip -tqq '" + Target + "'"), 0);
   EXPECT_EQ(Shell("unzip -l '" + Target + "' | grep -q 'META-INF/com/google/android/update-binary'"), 0);
+}
+
+// The working package takes the package's name by a rename; where the package goes to another
+// file system (the user's folders), the checked bytes are copied there instead.
+TEST_F(AssemblyTest, APackageOnAnotherFileSystemIsACheckedCopy) {
+  MakeCompleteWorkingPackage();
+  if (IsSkipped()) return;
+  const fs::path Shm = "/dev/shm";
+  struct stat Here {
+  }, There{};
+  if (::stat(Dir.c_str(), &Here) != 0 || ::stat(Shm.c_str(), &There) != 0 || Here.st_dev == There.st_dev)
+    GTEST_SKIP() << "no second file system at " << Shm;
+  const fs::path Folder = Shm / ("u830-assembly-" + std::to_string(::getpid()));
+  fs::create_directories(Folder);
+  const std::string Target = (Folder / "X_128K.supk").string();
+  WriteAll(Target, "an earlier package");
+  const std::string Made = ReadAll(Paths->WorkingPackage);
+  PublishPackage(*Paths, Target, "128K");
+  EXPECT_EQ(ReadAll(Target), Made);
+  EXPECT_EQ(FilesIn(Folder), (std::vector<std::string>{"X_128K.supk"}));  // no partial file left
+  EXPECT_EQ(Shell("unzip -tqq '" + Target + "'"), 0);
+  fs::remove_all(Folder);
 }
 
 struct BrokenCase {

@@ -7,8 +7,9 @@ TEST_F(AssemblyTest, PublishReplacesAnEarlierPackageWithTheCheckedOne) {
   MakeCompleteWorkingPackage();
   const std::string Target = Paths->UpdatePackage("X_128K.supk");
   WriteAll(Target, "an earlier package");
+  const std::string Made = ReadAll(Paths->WorkingPackage);
   PublishPackage(*Paths, Target, "128K");
-  EXPECT_EQ(ReadAll(Target), ReadAll(Paths->WorkingPackage));
+  EXPECT_EQ(ReadAll(Target), Made);
   EXPECT_TRUE(ZipIsConsistent(Target));
   EXPECT_EQ(FilesIn(Dir), (std::vector<std::string>{"X_128K.supk", "temp"}));
 }

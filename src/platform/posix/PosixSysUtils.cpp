@@ -38,6 +38,8 @@ std::string GetCurrentDir() {
 
 bool SetExecutable(const std::string& FileName) { return ::chmod(FileName.c_str(), 0755) == 0; }
 
+bool FileIsExecutable(const std::string& FileName) { return ::access(FileName.c_str(), X_OK) == 0; }
+
 bool DeleteFile(const std::string& FileName) { return ::unlink(FileName.c_str()) == 0; }
 
 void CopyFileA(const std::string& ExistingFileName, const std::string& NewFileName, bool FailIfExists) {

@@ -18,6 +18,7 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -49,9 +50,19 @@ protected:
     Event->acceptProposedAction();
     FForm->DoDropFiles(Paths);
   }
+  // Qt paints the controls in the same pass, after the window itself: the first paint is told
+  // once that pass is over.
+  void paintEvent(QPaintEvent* Event) override {
+    QWidget::paintEvent(Event);
+    if (!FPaintSeen) {
+      FPaintSeen = true;
+      QTimer::singleShot(0, this, [this] { FForm->DoFirstPaint(); });
+    }
+  }
 
 private:
   TForm* FForm;
+  bool FPaintSeen = false;
 };
 
 struct TForm::TImpl {

@@ -56,6 +56,14 @@ LRESULT FormMessage(TForm& Form, HWND Window, UINT Message, WPARAM W, LPARAM L) 
       HDC Dc = BeginPaint(Window, &Ps);
       PaintImages(Form, Dc, Ps.rcPaint);
       EndPaint(Window, &Ps);
+      if (Form.OnFirstPaint && !F.FirstPaintTold) {
+        // The controls paint on their own messages, after this one: they are painted now, so
+        // that the first paint told is the whole window's.
+        F.FirstPaintTold = true;
+        for (HWND Child = GetWindow(Window, GW_CHILD); Child; Child = GetWindow(Child, GW_HWNDNEXT))
+          UpdateWindow(Child);
+        Form.DoFirstPaint();
+      }
       return 0;
     }
     case WM_PRINTCLIENT: {

@@ -73,6 +73,7 @@ struct TForm::TImpl {
   TWindowHandleOwner Window;
   TColor Color = 0xF0F0F0;
   HWND LastFocus = nullptr;
+  bool FirstPaintTold = false;  // OnFirstPaint has been called
 };
 
 // The form of a window of ours, the control of a control's window.

@@ -1,4 +1,4 @@
-// RunProgram over CreateProcessW: no console window, the output gathered through a pipe for
+// Programs started over CreateProcessW: no console window, the output gathered through a pipe for
 // the error box, the program ended at the time limit.
 #include "WinApi.h"
 
@@ -103,8 +103,22 @@ std::string Hex(DWORD Code) {
 }
 }  // namespace
 
-void RunProgram(const std::string& Program, const std::vector<std::string>& Args, std::chrono::milliseconds Timeout) {
-  const std::string Name = ExtractFileName(Program);
+struct TStartedProgram::TState {
+  std::string Name;
+  std::chrono::milliseconds Timeout{};
+  ULONGLONG Deadline = 0;
+  TKernelHandle Reader, Process, Thread;
+  bool Waited = false;
+};
+
+TStartedProgram::TStartedProgram(const std::string& Program, const std::vector<std::string>& Args,
+                                 std::chrono::milliseconds Timeout)
+    : FState(std::make_unique<TState>()) {
+  TState& S = *FState;
+  S.Name = ExtractFileName(Program);
+  S.Timeout = Timeout;
+  S.Deadline = GetTickCount64() + static_cast<ULONGLONG>(Timeout.count());
+  S.Waited = true;  // until the program runs, there is nothing to kill
   std::wstring Line;
   AppendQuoted(Line, AnsiSafe(Program));
   for (const std::string& A : Args) {
@@ -115,8 +129,9 @@ void RunProgram(const std::string& Program, const std::vector<std::string>& Args
   SECURITY_ATTRIBUTES Inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE ReadEnd = nullptr, WriteEnd = nullptr;
   if (!CreatePipe(&ReadEnd, &WriteEnd, &Inherit, 0))
-    throw EProgramError(CannotStartText(Name, Program, SysErrorMessage(static_cast<int>(GetLastError()))));
-  TKernelHandle Reader(ReadEnd), Writer(WriteEnd);
+    throw EProgramError(CannotStartText(S.Name, Program, SysErrorMessage(static_cast<int>(GetLastError()))));
+  S.Reader = TKernelHandle(ReadEnd);
+  TKernelHandle Writer(WriteEnd);
   SetHandleInformation(ReadEnd, HANDLE_FLAG_INHERIT, 0);
   TKernelHandle Nothing(
       CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &Inherit, OPEN_EXISTING, 0, nullptr));
@@ -131,33 +146,47 @@ void RunProgram(const std::string& Program, const std::vector<std::string>& Args
   const std::wstring Image = WideOf(Program);
   if (!CreateProcessW(Image.c_str(), Line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &Startup,
                       &Info))
-    throw EProgramError(CannotStartText(Name, Program, SysErrorMessage(static_cast<int>(GetLastError()))));
-  TKernelHandle Process(Info.hProcess), Thread(Info.hThread);
+    throw EProgramError(CannotStartText(S.Name, Program, SysErrorMessage(static_cast<int>(GetLastError()))));
+  S.Process = TKernelHandle(Info.hProcess);
+  S.Thread = TKernelHandle(Info.hThread);
+  S.Waited = false;
   // Only the child holds the write end now, so the pipe ends with it.
-  Writer.Reset();
-  Nothing.Reset();
+}
 
+TStartedProgram::~TStartedProgram() {
+  if (FState->Waited) return;
+  TerminateProcess(FState->Process.Get(), 1);
+  WaitForSingleObject(FState->Process.Get(), 5000);
+}
+
+void TStartedProgram::Wait() {
+  TState& S = *FState;
+  S.Waited = true;
+  const HANDLE Process = S.Process.Get(), ReadEnd = S.Reader.Get();
   std::string Output;
-  const ULONGLONG Deadline = GetTickCount64() + static_cast<ULONGLONG>(Timeout.count());
   bool Ended = false;
   while (!Ended) {
     Drain(ReadEnd, Output);
     const ULONGLONG Now = GetTickCount64();
-    if (Now >= Deadline) break;
-    Ended = WaitForSingleObject(Info.hProcess, static_cast<DWORD>(std::min<ULONGLONG>(Deadline - Now, 20))) ==
-            WAIT_OBJECT_0;
+    if (Now >= S.Deadline) break;
+    Ended =
+        WaitForSingleObject(Process, static_cast<DWORD>(std::min<ULONGLONG>(S.Deadline - Now, 20))) == WAIT_OBJECT_0;
   }
   if (!Ended) {
-    TerminateProcess(Info.hProcess, 1);
-    WaitForSingleObject(Info.hProcess, 5000);
+    TerminateProcess(Process, 1);
+    WaitForSingleObject(Process, 5000);
     Drain(ReadEnd, Output);
-    throw EProgramError(TimedOutText(Name, Timeout, LastLines(Utf8OfAnsi(Output))));
+    throw EProgramError(TimedOutText(S.Name, S.Timeout, LastLines(Utf8OfAnsi(Output))));
   }
   Drain(ReadEnd, Output);
   const std::string Printed = LastLines(Utf8OfAnsi(Output));
   DWORD Code = 0;
-  GetExitCodeProcess(Info.hProcess, &Code);
+  GetExitCodeProcess(Process, &Code);
   // An unhandled exception ends a program with its NTSTATUS code, 0xC0000005 and the like.
-  if ((Code & 0xF0000000u) == 0xC0000000u) throw EProgramError(AbortedText(Name, "异常代码 " + Hex(Code), Printed));
-  if (Code != 0) throw EProgramError(FailedText(Name, static_cast<long>(Code), Printed));
+  if ((Code & 0xF0000000u) == 0xC0000000u) throw EProgramError(AbortedText(S.Name, "异常代码 " + Hex(Code), Printed));
+  if (Code != 0) throw EProgramError(FailedText(S.Name, static_cast<long>(Code), Printed));
+}
+
+void RunProgram(const std::string& Program, const std::vector<std::string>& Args, std::chrono::milliseconds Timeout) {
+  TStartedProgram(Program, Args, Timeout).Wait();
 }

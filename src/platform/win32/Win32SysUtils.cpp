@@ -60,6 +60,8 @@ std::string GetCurrentDir() {
 // Windows runs any file whose name ends in .exe; there is no permission to give.
 bool SetExecutable(const std::string&) { return true; }
 
+bool FileIsExecutable(const std::string& FileName) { return FileExists(FileName); }
+
 bool DeleteFile(const std::string& FileName) { return DeleteFileW(WideOf(FileName).c_str()) != 0; }
 
 void CopyFileA(const std::string& ExistingFileName, const std::string& NewFileName, bool FailIfExists) {
