@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
   const std::string Photo = Base + "photo.jpg";
   {
     const TBytes Jpeg = EncodeJpeg(4000, 3000, PhotoLikeRgb(4000, 3000, 7), TJpegKind::Baseline, 90);
-    std::ofstream(Photo, std::ios::binary).write(reinterpret_cast<const char*>(Jpeg.data()),
-                                                 static_cast<std::streamsize>(Jpeg.size()));
+    std::ofstream(Photo, std::ios::binary)
+        .write(reinterpret_cast<const char*>(Jpeg.data()), static_cast<std::streamsize>(Jpeg.size()));
   }
   const std::string Frame = Base + "frame.raw";
   const std::string Null = Base + "decoded.ppm";

@@ -37,12 +37,16 @@ TEST_F(WindowTest, SecondStartRewritesAllThreeExactly) {
 TEST_F(WindowTest, SecondStartLeavesToolsThatHoldTheirBytes) {
   StartProgram();
   CloseProgram();
-  const auto Old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 30);
-  for (const char* Tool : {"temp/zip.exe", "temp/gzip.exe"}) fs::last_write_time(ProgramDir / Tool, Old);
+  const char* Tools[] = {"temp/zip.exe", "temp/gzip.exe"};
+  std::vector<fs::file_time_type> Old;  // as the file system keeps them, in its own resolution
+  for (const char* Tool : Tools) {
+    fs::last_write_time(ProgramDir / Tool, fs::file_time_type::clock::now() - std::chrono::hours(24 * 30));
+    Old.push_back(fs::last_write_time(ProgramDir / Tool));
+  }
   StartProgram();
   EXPECT_TRUE(Boxes.empty());
-  for (const char* Tool : {"temp/zip.exe", "temp/gzip.exe"})
-    EXPECT_EQ(fs::last_write_time(ProgramDir / Tool), Old) << Tool;
+  for (std::size_t I = 0; I < Old.size(); ++I)
+    EXPECT_EQ(fs::last_write_time(ProgramDir / Tools[I]), Old[I]) << Tools[I];
   EXPECT_EQ(ReadAll(ProgramDir / "temp/gzip.exe"), ResourceBytes("GZIP"));
   EXPECT_EQ(FilesIn(ProgramDir / "temp"), (std::vector<std::string>{"gzip.exe", "zip.exe"}));
 }
