@@ -9,8 +9,8 @@
 #include "Trace.h"
 
 #include <algorithm>
+#include <exception>
 #include <future>
-#include <optional>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -251,29 +251,21 @@ void VerifyFromTemplate(const std::string& Package, const std::vector<std::uint8
 template <typename TVerify>
 void PublishChecked(const std::string& WorkingPackage, const std::string& Target, const TVerify& Verify) {
   const std::vector<std::uint8_t> Bytes = ReadFile(WorkingPackage);
-  // The flush is mostly a wait on the disk. The helper thread is let run until it waits there,
-  // so that it does not queue behind the check on a busy processor.
-  std::promise<void> Waiting;
-  auto Durable = std::async(std::launch::async, [&WorkingPackage, &Waiting] {
-    std::optional<TFileStream> File;
-    try {
-      File.emplace(WorkingPackage, fmOpenReadWrite);
-    } catch (...) {
-      Waiting.set_value();
-      throw;
-    }
-    Waiting.set_value();
-    File->Flush();
-  });
-  Waiting.get_future().wait();
-  try {
+  // The flush is mostly a wait on the disk, the check work for a processor: the check runs on a
+  // helper thread, which takes this thread's processor while it waits for the disk.
+  auto Check = std::async(std::launch::async, [&Target, &Bytes, &Verify] {
     Verify(Target, Bytes);
+    TraceStep("package checked");
+  });
+  std::exception_ptr FlushError;
+  try {
+    TFileStream(WorkingPackage, fmOpenReadWrite).Flush();
+    TraceStep("package flushed");
   } catch (...) {
-    Durable.wait();
-    throw;
+    FlushError = std::current_exception();
   }
-  TraceStep("package checked");
-  Durable.get();
+  Check.get();  // a fault of the package's content is the one to tell
+  if (FlushError) std::rethrow_exception(FlushError);
   try {
     RenameFile(WorkingPackage, Target);
     TraceStep("package published");
