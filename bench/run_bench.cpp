@@ -149,21 +149,34 @@ int main(int argc, char** argv) {
   std::printf("ratio (median of the %d run/floor pairs): %.3f (target at most %.2f)\n", Runs, Median(Ratios), Target);
 
   if (Trace) {
+    // The runs once more, step by step: each step's time since the step before, the median
+    // over the runs, and one run as it went.
     SetTraceSink(Record);
-    GSteps.clear();
-    const Clock::time_point Start = Clock::now();
-    WholeRun(Runs);
-    const Clock::time_point End = Clock::now();
-    SetTraceSink(nullptr);
-    std::printf("one run, step by step (ms after the click):\n");
-    double Last = 0;
-    for (const auto& [Step, At] : GSteps) {
-      const double Ms = Milliseconds(At - Start);
-      std::printf("  %7.2f  (+%6.2f)  %s\n", Ms, Ms - Last, Step);
-      Last = Ms;
+    std::vector<std::string> Names;
+    std::vector<std::vector<double>> Deltas;
+    std::vector<std::pair<const char*, double>> Last;
+    for (int I = 0; I < Runs; ++I) {
+      GSteps.clear();
+      const Clock::time_point Start = Clock::now();
+      WholeRun(Runs + I);
+      GSteps.emplace_back("completion message shown", Clock::now());
+      Last.clear();
+      Clock::time_point Before = Start;
+      for (std::size_t K = 0; K < GSteps.size(); ++K) {
+        const auto& [Step, At] = GSteps[K];
+        if (Deltas.size() <= K) {
+          Deltas.emplace_back();
+          Names.emplace_back(Step);
+        }
+        Deltas[K].push_back(Milliseconds(At - Before));
+        Last.emplace_back(Step, Milliseconds(At - Start));
+        Before = At;
+      }
     }
-    std::printf("  %7.2f  (+%6.2f)  completion message shown\n", Milliseconds(End - Start),
-                Milliseconds(End - Start) - Last);
+    SetTraceSink(nullptr);
+    std::printf("the runs step by step (median ms since the step before; the last run's moments):\n");
+    for (std::size_t K = 0; K < Deltas.size(); ++K)
+      std::printf("  +%6.2f  %7.2f  %s\n", Median(Deltas[K]), K < Last.size() ? Last[K].second : 0.0, Names[K].c_str());
   }
   Form1->Close();
   std::error_code Ignored;

@@ -21,7 +21,9 @@ function(u830_embed_files target)
     set_source_files_properties("${CMAKE_MATCH_1}" PROPERTIES QT_RESOURCE_ALIAS "${CMAKE_MATCH_2}")
     list(APPEND files "${CMAKE_MATCH_1}")
   endforeach()
-  qt_add_resources(${target} "u830logo_files" PREFIX "/FILE" FILES ${files})
+  # Stored as they are: a run reads some of them every time (the base logo image, the template
+  # package), and an uncompressed resource is one copy out of the program's memory.
+  qt_add_resources(${target} "u830logo_files" PREFIX "/FILE" OPTIONS -no-compress FILES ${files})
 endfunction()
 
 function(u830_embed_glyph target file)

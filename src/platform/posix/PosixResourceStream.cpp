@@ -4,7 +4,8 @@
 #include "Exceptions.h"
 #include "FileNames.h"
 
-#include <QFile>
+#include <QFileInfo>
+#include <QResource>
 
 std::string EmbeddedFilePath(std::string_view Name) {
   // A separator would let the name climb out of the folder (Qt cleans "..").
@@ -17,8 +18,16 @@ std::string EmbeddedFilePath(std::string_view Name) {
 TResourceStream::TResourceStream(const std::string& ResName, const std::string& ResType) {
   if (UpperCase(ResType) != "FILE") throw EResNotFound(ResName);
   const std::string Path = EmbeddedFilePath(ResName);
-  QFile Resource(QString::fromStdString(Path));
-  if (Path.empty() || !Resource.open(QIODevice::ReadOnly)) throw EResNotFound(ResName);
-  const QByteArray Bytes = Resource.readAll();
+  if (Path.empty()) throw EResNotFound(ResName);
+  const QString Name = QString::fromStdString(Path);
+  const QResource Resource(Name);
+  if (!Resource.isValid() || QFileInfo(Name).isDir()) throw EResNotFound(ResName);
+  if (Resource.compressionAlgorithm() == QResource::NoCompression) {
+    // Copied straight out of the program's memory.
+    const auto* Data = reinterpret_cast<const std::uint8_t*>(Resource.data());
+    FData.assign(Data, Data + Resource.size());
+    return;
+  }
+  const QByteArray Bytes = Resource.uncompressedData();
   FData.assign(Bytes.begin(), Bytes.end());
 }
