@@ -123,9 +123,7 @@ int main(int argc, char** argv) {
   };
 
   std::vector<double> Whole, FloorTimes, GzipTimes;
-  for (int I = 0; I < Runs; ++I) {
-    Whole.push_back(WholeRun(I));
-
+  const auto FloorRun = [&] {
     DeleteFile(Floor.CompressedFrame);
     Template.SaveToFile(Floor.WorkingPackage);
     const Clock::time_point Start = Clock::now();
@@ -133,8 +131,22 @@ int main(int argc, char** argv) {
     const Clock::time_point GzipEnd = Clock::now();
     RunProgram(Floor.ZipProgram, {"-j", Floor.WorkingPackage, Floor.LogoImage, Floor.PictureCopy,
                                   Floor.VersionDescription, Floor.ReadmeCopy("128K")});
-    FloorTimes.push_back(Milliseconds(Clock::now() - Start));
-    GzipTimes.push_back(Milliseconds(GzipEnd - Start));
+    return std::pair(Milliseconds(Clock::now() - Start), Milliseconds(GzipEnd - Start));
+  };
+  // A few pairs first, unmeasured: the first starts of the tools (and under Wine, its server's
+  // first look at them) are slower than any later one.
+  for (int I = 0; I < 3; ++I) {
+    WholeRun(-1);
+    FloorRun();
+  }
+  for (int I = 0; I < Runs; ++I) {
+    // Every other pair has the floor first, so that neither side always follows the other.
+    std::pair<double, double> F;
+    if (I % 2) F = FloorRun();
+    Whole.push_back(WholeRun(I));
+    if (I % 2 == 0) F = FloorRun();
+    FloorTimes.push_back(F.first);
+    GzipTimes.push_back(F.second);
   }
 
   // Each run against the floor measured right after it: a slow spell of a shared machine then
