@@ -6,6 +6,8 @@
 #include "Graphics.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 const std::vector<std::string> kFitModes = {"原样", "适应", "填充", "拉伸"};
@@ -234,5 +236,28 @@ TEST_F(ToolkitControlsTest, DroppedFilesReachTheFormAsTheirPaths) {
   EXPECT_EQ(Drops[0], Paths);
   Form->SetAcceptDroppedFiles(false);
   EXPECT_FALSE(Form->AcceptsDroppedFiles());
+}
+}  // namespace
+
+namespace {
+// The start-up benchmark's moment: told once, after the window's first paint, controls and all.
+TEST_F(ToolkitControlsTest, FirstPaintIsToldOnceAfterTheControlsArePainted) {
+  auto* Check = new TCheckBox(Form.get());
+  Check->SetBounds(8, 8, 200, 17);
+  Check->SetCaption("缩减细节以适应容量");
+  int Told = 0;
+  Form->OnFirstPaint = [&](TObject* Sender) {
+    EXPECT_EQ(Sender, Form.get());
+    ++Told;
+  };
+  Form->Show();
+  for (int I = 0; I < 200 && Told == 0; ++I) {
+    Application->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(Told, 1);
+  Form->Repaint();
+  Application->ProcessMessages();
+  EXPECT_EQ(Told, 1) << "told again at a later paint";
 }
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 using namespace std::chrono_literals;
 
@@ -57,6 +59,29 @@ TEST_F(RunProgramTest, AProgramThatOverrunsIsKilledAndReported) {
   const std::string M = FailureOf("out started\nsleep 60000\n", 3s);
   EXPECT_TRUE(Has(M, "没有结束")) << M;
   EXPECT_TRUE(Has(M, "started")) << M;
+}
+
+// A started program runs while its caller works; its time limit counts from its start.
+TEST_F(RunProgramTest, AStartedProgramsLimitCountsFromItsStart) {
+  TStartedProgram Started(Install("out started\nsleep 60000\n"), {}, 2s);
+  std::this_thread::sleep_for(2500ms);  // the caller's work outlasts the limit
+  try {
+    Started.Wait();
+    ADD_FAILURE() << "no error";
+  } catch (const EProgramError& E) {
+    EXPECT_TRUE(Has(E.Message(), "没有结束")) << E.Message();
+  }
+}
+
+// A caller whose work fails never waits: the program is ended with it, and does nothing more.
+TEST_F(RunProgramTest, AStartedProgramNeverWaitedForIsEnded) {
+  Install("sleep 1500\nargs done.txt\n");
+  const std::string Old = GetCurrentDir();
+  ASSERT_TRUE(SetCurrentDir(Dir.Path()));
+  { TStartedProgram Started(Program, {"x"}); }
+  std::this_thread::sleep_for(3s);
+  SetCurrentDir(Old);
+  EXPECT_FALSE(FileExists(Dir.Path() + "done.txt"));
 }
 
 TEST(RunProgram, AMissingProgramCannotStart) {
