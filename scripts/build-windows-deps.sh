@@ -123,9 +123,10 @@ if ! done_already libjpeg-turbo; then
   fetch libjpeg-turbo "$jpeg_version" libjpeg-turbo_2.1.5-2.dsc libjpeg-turbo_2.1.5.orig.tar.gz \
     libjpeg-turbo_2.1.5-2.debian.tar.xz
   unpack_dsc libjpeg-turbo libjpeg-turbo_2.1.5-2.dsc
-  # The SIMD code would need nasm; a 320 x 480 picture decodes quickly enough without it.
+  # With its SIMD code (nasm), as Debian builds it: the accurate integer decoding it runs gives
+  # the same pixels as the plain C code, two to three times faster, which a camera photo feels.
   cmake_build libjpeg-turbo "$cache/src/libjpeg-turbo" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
-    -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF
+    -DWITH_SIMD=ON -DREQUIRE_SIMD=ON -DCMAKE_ASM_NASM_COMPILER=nasm -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF
   mark_done libjpeg-turbo
 fi
 

@@ -20,7 +20,7 @@ packages=(
   qemu-user-static qemu-system-arm
   golang-github-mozillazg-go-pinyin-dev
   musl-dev:armel
-  gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686 libz-mingw-w64-dev
+  gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686 libz-mingw-w64-dev nasm
   wine wine64 wine32:i386
   dpkg-dev xz-utils locales
   qt6-translations-l10n  # Qt's own dialogs and buttons in Chinese
