@@ -6,7 +6,8 @@
 //
 //   run_bench [RUNS] [--target RATIO] [--trace]
 //
-// --trace prints one more run step by step: each step's moment after the click, in ms.
+// --trace prints the measured runs step by step: the median time of each step since the one
+// before, and the moments of the last run.
 #include "Unit1.h"
 
 #include "Assembly.h"
@@ -110,11 +111,31 @@ int main(int argc, char** argv) {
   MakeFloorFiles(Floor, Picture);
   TResourceStream Template("Supk", "file");
 
+  // With --trace, each measured run's steps: the time since the step before, by step.
+  std::vector<std::string> Names;
+  std::vector<std::vector<double>> Deltas;
+  std::vector<std::pair<std::string, double>> LastRun;
   const auto WholeRun = [&](int I) {
     Completions.clear();
+    GSteps.clear();
     const Clock::time_point Start = Clock::now();
     Form1->btnBlank->Click();
-    const double Ms = Milliseconds(Clock::now() - Start);
+    const Clock::time_point End = Clock::now();
+    const double Ms = Milliseconds(End - Start);
+    if (Trace && I >= 0) {
+      GSteps.emplace_back("completion message shown", End);
+      LastRun.clear();
+      Clock::time_point Before = Start;
+      for (std::size_t K = 0; K < GSteps.size(); ++K) {
+        if (Deltas.size() <= K) {
+          Deltas.emplace_back();
+          Names.emplace_back(GSteps[K].first);
+        }
+        Deltas[K].push_back(Milliseconds(GSteps[K].second - Before));
+        LastRun.emplace_back(GSteps[K].first, Milliseconds(GSteps[K].second - Start));
+        Before = GSteps[K].second;
+      }
+    }
     if (Completions.size() != 1 || Completions[0] != "完成了!") {
       std::fprintf(stderr, "run %d did not complete\n", I);
       std::exit(1);
@@ -131,7 +152,12 @@ int main(int argc, char** argv) {
     const Clock::time_point GzipEnd = Clock::now();
     RunProgram(Floor.ZipProgram, {"-j", Floor.WorkingPackage, Floor.LogoImage, Floor.PictureCopy,
                                   Floor.VersionDescription, Floor.ReadmeCopy("128K")});
-    return std::pair(Milliseconds(Clock::now() - Start), Milliseconds(GzipEnd - Start));
+    const auto Times = std::pair(Milliseconds(Clock::now() - Start), Milliseconds(GzipEnd - Start));
+    // What the floor wrote goes to the disk now, untimed: a run's flush of its package would
+    // otherwise wait for the floor's files as well.
+    for (const std::string& Written : {Floor.CompressedFrame, Floor.WorkingPackage})
+      TFileStream(Written, fmOpenReadWrite).Flush();
+    return Times;
   };
   // A few pairs first, unmeasured: the first starts of the tools (and under Wine, its server's
   // first look at them) are slower than any later one.
@@ -139,6 +165,7 @@ int main(int argc, char** argv) {
     WholeRun(-1);
     FloorRun();
   }
+  if (Trace) SetTraceSink(Record);
   for (int I = 0; I < Runs; ++I) {
     // Every other pair has the floor first, so that neither side always follows the other.
     std::pair<double, double> F;
@@ -161,34 +188,11 @@ int main(int argc, char** argv) {
   std::printf("ratio (median of the %d run/floor pairs): %.3f (target at most %.2f)\n", Runs, Median(Ratios), Target);
 
   if (Trace) {
-    // The runs once more, step by step: each step's time since the step before, the median
-    // over the runs, and one run as it went.
-    SetTraceSink(Record);
-    std::vector<std::string> Names;
-    std::vector<std::vector<double>> Deltas;
-    std::vector<std::pair<const char*, double>> Last;
-    for (int I = 0; I < Runs; ++I) {
-      GSteps.clear();
-      const Clock::time_point Start = Clock::now();
-      WholeRun(Runs + I);
-      GSteps.emplace_back("completion message shown", Clock::now());
-      Last.clear();
-      Clock::time_point Before = Start;
-      for (std::size_t K = 0; K < GSteps.size(); ++K) {
-        const auto& [Step, At] = GSteps[K];
-        if (Deltas.size() <= K) {
-          Deltas.emplace_back();
-          Names.emplace_back(Step);
-        }
-        Deltas[K].push_back(Milliseconds(At - Before));
-        Last.emplace_back(Step, Milliseconds(At - Start));
-        Before = At;
-      }
-    }
     SetTraceSink(nullptr);
-    std::printf("the runs step by step (median ms since the step before; the last run's moments):\n");
+    std::printf("the measured runs step by step (median ms since the step before; the last run's moments):\n");
     for (std::size_t K = 0; K < Deltas.size(); ++K)
-      std::printf("  +%6.2f  %7.2f  %s\n", Median(Deltas[K]), K < Last.size() ? Last[K].second : 0.0, Names[K].c_str());
+      std::printf("  +%6.2f  %7.2f  %s\n", Median(Deltas[K]), K < LastRun.size() ? LastRun[K].second : 0.0,
+                  Names[K].c_str());
   }
   Form1->Close();
   std::error_code Ignored;
