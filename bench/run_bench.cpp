@@ -1,7 +1,7 @@
 // The whole generation run, from the chosen file to the completion message, against its floor:
 // the same gzip and zip commands run alone on the same files. Runs and floors alternate, so
 // that a busy moment of the machine falls on both; the medians and their ratio are printed.
-// The same program is built for Windows and run under Wine (run_bench_wine.sh), where gzip.exe
+// The same program is built for Windows and run under Wine (tests/app/wine_app_tests.sh), where gzip.exe
 // and zip.exe are the Windows programs under the same Wine server.
 //
 //   run_bench [RUNS] [--target RATIO] [--trace]
@@ -14,8 +14,8 @@
 #include "Capacity.h"
 #include "Classes.h"
 #include "LogoImage.h"
-#include "PictureIntake.h"
 #include "Process.h"
+#include "RawFrame.h"
 #include "RunPaths.h"
 #include "SysUtils.h"
 #include "Trace.h"
@@ -53,16 +53,7 @@ void Record(const char* Step) {
 void MakeFloorFiles(const RunPaths& Floor, const std::string& Picture) {
   ForceDirectories(Floor.WorkDir);
   CopyFileA(Picture, Floor.PictureCopy, false);
-  {
-    TBitmap Work;
-    TJPEGImage Jpeg;
-    Jpeg.LoadFromFile(Floor.PictureCopy);
-    DrawIntoWorkBitmap(Work, Jpeg);
-    TRowBuffer Row{};
-    std::uint8_t* Scan = nullptr;
-    std::uint16_t* RowPtr = nullptr;
-    SaveRgb565(Work, Floor.RawFrame, Row, Scan, RowPtr);
-  }
+  WriteRawFrameOfJpeg(Floor.PictureCopy, Floor.RawFrame);
   RunProgram(Floor.GzipProgram, {"-fkq9", Floor.RawFrame});
   {
     TResourceStream Base("logo_new", "file");

@@ -8,8 +8,8 @@ median of the run/bare pairs' ratios (target at most 1.1).
 
 The program is copied into a folder of its own first and started once there, so that every
 measured start is a second start: its tools are already in place. With --wine both are
-Windows programs started through wine (bench/startup_bench_wine.sh prepares the display and
-the prefix)."""
+Windows programs started through wine, on the display and in the prefix that
+tests/app/wine_app_tests.sh prepares (see the README)."""
 import os
 import shutil
 import statistics

@@ -2,10 +2,8 @@
 // picture, run alone and spread over the machine's cores. Prints both times and their ratio.
 // Usage: u830pack_bench [PICTURES] (default 100); u830pack lies beside it.
 #include "Classes.h"
-#include "Jpeg.h"
-#include "PictureIntake.h"
 #include "Process.h"
-#include "Rgb565.h"
+#include "RawFrame.h"
 #include "RunPaths.h"
 #include "SysUtils.h"
 
@@ -78,16 +76,7 @@ int main(int argc, char** argv) {
   Save("gzip", First.GzipProgram, true);
   Save("zip", First.ZipProgram, true);
   CopyFileA(Sample, First.PictureCopy, false);
-  {
-    TBitmap Work;
-    TJPEGImage Jpeg;
-    Jpeg.LoadFromFile(First.PictureCopy);
-    DrawIntoWorkBitmap(Work, Jpeg);
-    TRowBuffer Row{};
-    std::uint8_t* Scan = nullptr;
-    std::uint16_t* RowPtr = nullptr;
-    SaveRgb565(Work, First.RawFrame, Row, Scan, RowPtr);
-  }
+  WriteRawFrameOfJpeg(First.PictureCopy, First.RawFrame);
   std::system(
       ("unzip -p '" + (Out / "MENGHU1000_128K.supk").string() + "' logo_new.img > '" + First.LogoImage + "'").c_str());
   Save("version128", First.VersionDescription);

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs the Windows app tests (the window and whole runs) under Wine on a display and in a Wine
-# prefix of their own: PREFIX_FOLDER PROGRAM [ARGUMENTS...]. Exits 77 (skipped) where Wine,
-# Xvfb, xdotool or the Song face is missing.
+# prefix of their own: PREFIX_FOLDER PROGRAM [ARGUMENTS...]. A PROGRAM that is no ".exe" (the
+# start-up benchmark's script) is run as it is, in the same display and prefix, and starts the
+# Windows programs itself. Exits 77 (skipped) where Wine, Xvfb, xdotool or the Song face is
+# missing.
 set -euo pipefail
-prefix=$1 program=$2
+prefix=$(realpath -m "$1") program=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 WINE_WINDOW_LIMIT=${U830_REAL_WINDOW_TIMEOUT:-120}
@@ -23,5 +25,8 @@ cleanup() {
 trap cleanup EXIT
 wine_window_start "$prefix" "$scratch"
 rc=0
-wine "$program" "$@" </dev/null || rc=$?
+case $program in
+  *.exe) wine "$program" "$@" </dev/null || rc=$? ;;
+  *) "$program" "$@" </dev/null || rc=$? ;;
+esac
 exit "$rc"
