@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cross-builds, for 32-bit Windows with mingw-w64, what the Windows build needs and Debian
-# does not ship for mingw: libjpeg-turbo, libpng and libzip (both over Debian's
+# does not ship for mingw: libjpeg-turbo, libdeflate, libpng and libzip (both over Debian's
 # libz-mingw-w64-dev) and GoogleTest as static libraries, and the console programs gzip.exe and zip.exe that the
 # program embeds. Everything comes from Debian's own source packages at pinned versions
 # (GoogleTest from Debian's /usr/src/googletest).
@@ -33,6 +33,7 @@ jpeg_version=1:2.1.5-2
 # libpng: 1.6.39-2+deb12u6, what Debian 12 installs, is not on the mirror; u5 is the latest there.
 png_version=1.6.39-2+deb12u5
 libzip_version=1.7.3-1
+deflate_version=1.14-1
 # zip: the upstream tarball of 3.0-13 with the patch series of 3.0-13+deb12u1 (its .dsc is
 # missing from the mirror; its debian tarball is there).
 zip_orig_version=3.0-13
@@ -152,6 +153,23 @@ if ! done_already libzip; then
     -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \
     -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
   mark_done libzip
+fi
+
+if ! done_already libdeflate; then
+  log "libdeflate $deflate_version"
+  fetch libdeflate "$deflate_version" libdeflate_1.14-1.dsc libdeflate_1.14.orig.tar.gz \
+    libdeflate_1.14-1.debian.tar.xz
+  unpack_dsc libdeflate libdeflate_1.14-1.dsc
+  # Its own Makefile (this version has no CMake files); for mingw it names the static library
+  # libdeflatestatic.lib, an ordinary archive, installed under the usual name.
+  make -C "$cache/src/libdeflate" -j "$jobs" CC="$cc" AR=$triple-ar CFLAGS="-O2 $winver" \
+    libdeflatestatic.lib >"$cache/work/libdeflate-build.log" 2>&1 || {
+    tail -n 30 "$cache/work/libdeflate-build.log" >&2
+    exit 1
+  }
+  install -m 0644 "$cache/src/libdeflate/libdeflatestatic.lib" "$prefix/lib/libdeflate.a"
+  install -m 0644 "$cache/src/libdeflate/libdeflate.h" "$prefix/include/libdeflate.h"
+  mark_done libdeflate
 fi
 
 if ! done_already googletest; then

@@ -7,6 +7,7 @@ packages=(
   cmake g++ make pkg-config clang-format
   qt6-base-dev libjpeg-dev zlib1g-dev libzip-dev
   libpng-dev libstb-dev  # PNG pictures; stb_image_resize fits a picture to the screen
+  libdeflate-dev  # one-call inflation for the checks of what gzip and zip wrote
   gzip zip unzip util-linux
   googletest libgtest-dev libbenchmark-dev
   fonts-arphic-uming fontconfig

@@ -4,6 +4,7 @@
 #include "Process.h"
 #include "SysUtils.h"
 #include "Trace.h"
+#include "WholeInflate.h"
 
 #include <zlib.h>
 
@@ -44,12 +45,35 @@ private:
   z_stream FStream{};
 };
 
+// A good frame is proven in one call where both files fit in memory; whatever is wrong is left
+// to the check block by block, which names it.
+constexpr std::int64_t kWholeLimit = 16 * 1024 * 1024;
+
+bool FrameIsRight(TStream& Compressed, const std::string& RawFramePath) {
+  const std::int64_t Size = Compressed.Size();
+  if (Size <= 0 || Size > kWholeLimit) return false;
+  TFileStream Raw(RawFramePath, fmOpenRead);
+  const std::int64_t RawSize = Raw.Size();
+  if (RawSize <= 0 || RawSize > kWholeLimit) return false;
+  std::vector<std::uint8_t> In(static_cast<std::size_t>(Size)), Expected(static_cast<std::size_t>(RawSize));
+  Compressed.SetPosition(0);
+  if (ReadBlock(Compressed, In.data(), In.size()) != In.size() ||
+      ReadBlock(Raw, Expected.data(), Expected.size()) != Expected.size())
+    return false;
+  std::vector<std::uint8_t> Out(Expected.size());
+  return InflateGzipMemberInto(In.data(), In.size(), Out.data(), Out.size()) && Out == Expected;
+}
+
 }  // namespace
 
 // gzip's status says little: a frame it left must be one whole member of exactly the raw
 // frame, or the logo image would carry a picture the phone cannot unpack or another one.
 // Both files are read in blocks side by side, so nothing larger than a block is held.
 void CheckCompressedFrame(TStream& Compressed, const std::string& CompressedPath, const std::string& RawFramePath) {
+  if (FrameIsRight(Compressed, RawFramePath)) {
+    Compressed.SetPosition(0);
+    return;
+  }
   TFileStream Raw(RawFramePath, fmOpenRead);
   const std::int64_t RawSize = Raw.Size();
   std::vector<std::uint8_t> In(kBlockSize), Out(kBlockSize), Expected(kBlockSize);

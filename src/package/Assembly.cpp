@@ -7,13 +7,16 @@
 #include "Process.h"
 #include "SysUtils.h"
 #include "Trace.h"
+#include "WholeInflate.h"
 
 #include <algorithm>
 #include <exception>
 #include <future>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 EPackageError::EPackageError(const std::string& Package, const std::string& What)
@@ -67,6 +70,35 @@ std::size_t ReadEntryBlock(zip_file_t* File, const std::string& Package, const s
   return Got;
 }
 
+// An entry's stored bytes, as compressed, whole.
+std::vector<std::uint8_t> StoredBytes(zip_t* Archive, const zip_stat_t& St) {
+  TZipFile File(zip_fopen_index(Archive, St.index, ZIP_FL_COMPRESSED));
+  std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(St.comp_size) + 1);
+  std::size_t Got = 0;
+  while (File && Got < Bytes.size()) {
+    const zip_int64_t N = zip_fread(File.get(), Bytes.data() + Got, Bytes.size() - Got);
+    if (N <= 0) break;
+    Got += static_cast<std::size_t>(N);
+  }
+  Bytes.resize(File ? Got : 0);
+  return Bytes;
+}
+
+// A deflated entry inflated in one call, when it comes out whole with its CRC-32; anything else
+// is left to libzip's reading, which names the fault.
+std::optional<std::vector<std::uint8_t>> InflatedWhole(zip_t* Archive, const zip_stat_t& St) {
+  constexpr zip_uint64_t kNeeded =
+      ZIP_STAT_INDEX | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+  if ((St.valid & kNeeded) != kNeeded || St.comp_method != ZIP_CM_DEFLATE || St.size == 0 ||
+      ((St.valid & ZIP_STAT_ENCRYPTION_METHOD) && St.encryption_method != ZIP_EM_NONE))
+    return std::nullopt;
+  const std::vector<std::uint8_t> Stored = StoredBytes(Archive, St);
+  if (Stored.size() != St.comp_size) return std::nullopt;
+  std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(St.size));
+  if (!InflateDeflateInto(Stored.data(), Stored.size(), Bytes.data(), Bytes.size(), St.crc)) return std::nullopt;
+  return Bytes;
+}
+
 // Reads an entry whole.
 std::vector<std::uint8_t> ReadEntry(zip_t* Archive, const std::string& Package, const std::string& Name,
                                     std::int64_t ExpectedSize) {
@@ -74,6 +106,7 @@ std::vector<std::uint8_t> ReadEntry(zip_t* Archive, const std::string& Package, 
   if (!(St.valid & ZIP_STAT_SIZE) || static_cast<std::int64_t>(St.size) != ExpectedSize)
     throw EPackageError(Package,
                         Name + " 的大小为 " + std::to_string(St.size) + "，应为 " + std::to_string(ExpectedSize));
+  if (std::optional<std::vector<std::uint8_t>> Whole = InflatedWhole(Archive, St)) return std::move(*Whole);
   TZipFile File = OpenEntry(Archive, Package, Name);
   std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(ExpectedSize) + 1);
   const std::size_t Got = ReadEntryBlock(File.get(), Package, Name, Bytes.data(), Bytes.size());
@@ -107,20 +140,6 @@ void CheckEntryNames(zip_t* Archive, const std::string& Package, const std::vect
   }
   for (const std::string& Name : Expected)
     if (!Seen.count(Name)) throw EPackageError(Package, "缺少 " + Name);
-}
-
-// An entry's stored bytes, as compressed, whole.
-std::vector<std::uint8_t> StoredBytes(zip_t* Archive, const zip_stat_t& St) {
-  TZipFile File(zip_fopen_index(Archive, St.index, ZIP_FL_COMPRESSED));
-  std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(St.comp_size) + 1);
-  std::size_t Got = 0;
-  while (File && Got < Bytes.size()) {
-    const zip_int64_t N = zip_fread(File.get(), Bytes.data() + Got, Bytes.size() - Got);
-    if (N <= 0) break;
-    Got += static_cast<std::size_t>(N);
-  }
-  Bytes.resize(File ? Got : 0);
-  return Bytes;
 }
 
 // zip copies the template's entries as they are stored: the same method, CRC-32, sizes and
