@@ -55,7 +55,12 @@ const TCase kCases[] = {
     {"RoomForMore", Same, +1, false},
     {"RoomForLess", Same, -1, false},
     {"Truncated", [](TBytes B) { return TBytes(B.begin(), B.end() - 3); }, 0, false},
-    {"TrailingByte", [](TBytes B) { B.push_back(0); return B; }, 0, false, true},
+    {"TrailingByte",
+     [](TBytes B) {
+       B.push_back(0);
+       return B;
+     },
+     0, false, true},
     {"FlippedNearTheEnd", [](TBytes B) { return Flip(B, 9); }, 0, false},
     {"Empty", [](TBytes) { return TBytes{}; }, 0, false},
 };
@@ -80,8 +85,7 @@ TEST(GzipMember, TheCrcAndLengthFieldsAreChecked) {
   const TBytes Member = Deflated(Data, 16 + 15);
   TBytes Out(Data.size());
   for (const std::size_t FromEnd : {8u, 4u})  // CRC-32, then ISIZE
-    EXPECT_FALSE(InflateGzipMemberInto(Flip(Member, FromEnd).data(), Member.size(), Out.data(), Out.size()))
-        << FromEnd;
+    EXPECT_FALSE(InflateGzipMemberInto(Flip(Member, FromEnd).data(), Member.size(), Out.data(), Out.size())) << FromEnd;
 }
 
 class DeflateStream : public testing::TestWithParam<TCase> {};
