@@ -68,7 +68,8 @@ bool FrameIsRight(TStream& Compressed, const std::string& RawFramePath) {
 
 // gzip's status says little: a frame it left must be one whole member of exactly the raw
 // frame, or the logo image would carry a picture the phone cannot unpack or another one.
-// Both files are read in blocks side by side, so nothing larger than a block is held.
+// A right frame is proven whole in memory (both files are a few hundred kilobytes); any other is
+// read again in blocks side by side, so that nothing larger than a block is held to name its fault.
 void CheckCompressedFrame(TStream& Compressed, const std::string& CompressedPath, const std::string& RawFramePath) {
   if (FrameIsRight(Compressed, RawFramePath)) {
     Compressed.SetPosition(0);

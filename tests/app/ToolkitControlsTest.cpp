@@ -237,9 +237,7 @@ TEST_F(ToolkitControlsTest, DroppedFilesReachTheFormAsTheirPaths) {
   Form->SetAcceptDroppedFiles(false);
   EXPECT_FALSE(Form->AcceptsDroppedFiles());
 }
-}  // namespace
 
-namespace {
 // The start-up benchmark's moment: told once, after the window's first paint, controls and all.
 TEST_F(ToolkitControlsTest, FirstPaintIsToldOnceAfterTheControlsArePainted) {
   auto* Check = new TCheckBox(Form.get());
